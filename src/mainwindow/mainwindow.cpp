@@ -1,0 +1,164 @@
+#include "mainwindow.h"
+
+#include "scriptwriter.h"
+#include "ui_mainwindow.h"
+
+#include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Year of up to five digits, then optionally ".month" and ".day"; either part
+// may still be empty while the user types.
+const char *const datePattern =
+    R"(^(\d{0,5})(\.(1[0-2]|[1-9])?)?(\.(3[01]|[12]\d|[1-9])?)?$)";
+
+// Script ids are written bare, so a dynasty must be a bare token too.
+const char *const dynastyPattern = R"(^[^\s"={}#]*$)";
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui_MainWindow())
+{
+    ui->setupUi(this);
+    currentFile = QString();
+
+    auto *dateValidator =
+        new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(datePattern)), this);
+
+    std::srand(unsigned(std::time(nullptr)));
+
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::openFile);
+    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::saveFile);
+    connect(ui->actionSave_As, &QAction::triggered, this, &MainWindow::saveFileAs);
+    connect(ui->actionClose, &QAction::triggered, this, &MainWindow::closeFile);
+    connect(ui->actionReload_File, &QAction::triggered, this, &MainWindow::reloadFile);
+
+    connect(ui->nameField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    connect(ui->dnaField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    connect(ui->religionField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    connect(ui->cultureField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    connect(ui->dynField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->dynField->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString::fromLatin1(dynastyPattern)), this));
+    connect(ui->bdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->bdayField->setValidator(dateValidator);
+    connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->deathdayField->setValidator(dateValidator);
+
+    scene = new QGraphicsScene(this);
+    ui->familyTreeView->setScene(scene);
+
+    resetCharacterSheet();
+
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons)
+        connect(button, &QPushButton::clicked, this, &MainWindow::on_traitButton_clicked);
+
+    QSizePolicy policy = ui->traitTabs->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui->traitTabs->setSizePolicy(policy);
+    ui->traitTabs->hide();
+    ui->inquisitive->hide();
+    ui->authoritative->hide();
+    ui->rude->hide();
+
+    ui->familyTreeView->setDragMode(QGraphicsView::ScrollHandDrag);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+    ui = nullptr;
+    // Tokens point at the records, so the scene goes first.
+    delete scene;
+    scene = nullptr;
+    tokenMap.clear();
+    parentLines.clear();
+    spouseLines.clear();
+    clearRegistry();
+}
+
+Character *MainWindow::activeCharacter() const
+{
+    return characters.isEmpty() ? nullptr : characters.last();
+}
+
+QString MainWindow::scriptId(const Character &character) const
+{
+    return ::scriptId(character);
+}
+
+QString MainWindow::buildCharacterBlock(const Character &character, int index) const
+{
+    return ScriptWriter::buildCharacterBlock(character, index, characterMap);
+}
+
+void MainWindow::updateAllCharacterText()
+{
+    QString text;
+    for (const Character *character : std::as_const(characters))
+        text += buildCharacterBlock(*character, character->index);
+    ui->characterSheet->setPlainText(text);
+}
+
+void MainWindow::scrollSheetToEnd()
+{
+    QScrollBar *bar = ui->characterSheet->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void MainWindow::clearRegistry()
+{
+    const QList<Character *> records = characters;
+    characters.clear();
+    characterMap.clear();
+    qDeleteAll(records);
+}
+
+void MainWindow::resetCharacterSheet()
+{
+    const QList<Character *> oldRecords = characters;
+    characters.clear();
+    characterMap.clear();
+    tokenMap.clear();
+    parentLines.clear();
+    spouseLines.clear();
+    scene->clear();
+    qDeleteAll(oldRecords);
+
+    if (ui->female_checkBox->isChecked())
+        ui->female_checkBox->setChecked(false);
+    if (ui->rtraits_checkBox->isChecked())
+        ui->rtraits_checkBox->setChecked(false);
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons) {
+        if (button->isChecked())
+            button->setChecked(false);
+    }
+    ui->traitTabs->hide();
+
+    auto *record = new Character();
+    fillExampleCharacter(record);
+    characterMap.insert(record->id, record);
+    addCharacterToken(record);
+    updateAllCharacterText();
+}
+
+void MainWindow::on_actionReload_Text_not_file_triggered()
+{
+    resetCharacterSheet();
+}

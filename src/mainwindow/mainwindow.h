@@ -1,0 +1,80 @@
+#pragma once
+
+#include "character.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+
+class CharacterToken;
+class QGraphicsPathItem;
+class QGraphicsScene;
+class Ui_MainWindow;
+class WindowFrame;
+
+// The content of the one application window. It owns the form, the character
+// registry and the family-tree scene, and declares every slot; the slot bodies
+// live with their subsystem (characters/, familytree/, documents/).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Ui_MainWindow *ui = nullptr;
+    QString currentFile;
+    QGraphicsScene *scene = nullptr;
+    QList<Character *> characters;
+    QMap<QString, Character *> characterMap;
+    QMap<QString, CharacterToken *> tokenMap;
+    QMap<QString, QGraphicsPathItem *> parentLines;
+    QMap<QString, QGraphicsPathItem *> spouseLines;
+    WindowFrame *frame = nullptr;
+
+    // The last record of characters, the one the sheet edits; null when empty.
+    Character *activeCharacter() const;
+    QString scriptId(const Character &character) const;
+    QString buildCharacterBlock(const Character &character, int index) const;
+
+    void resetCharacterSheet();
+    void refreshDna(Character *record);
+    void fillExampleCharacter(Character *record);
+    void addCharacterToken(Character *character);
+
+private slots:
+    void openFile();
+    void saveFileAs();
+    void saveFile();
+    void closeFile();
+    void reloadFile();
+    void on_FieldEdited(const QString &text);
+    void on_addCharacter_clicked();
+    void on_female_checkBox_stateChanged(int state);
+    void on_rtraits_checkBox_stateChanged(int state);
+    void on_traitButton_clicked();
+    void updateAllCharacterText();
+    void drawSpouseLine(QString char1Id, QString char2Id);
+    void drawParentLine(QString char1Id, QString char2Id);
+    void updateAllLines();
+    void on_dna_checkBox_checkStateChanged(Qt::CheckState state);
+    void on_TARQ_checkBox_checkStateChanged(Qt::CheckState state);
+    void on_actionChange_character_index_triggered();
+    void on_actionToggle_DNA_field_toggled(bool checked);
+    void on_actionToggle_Death_date_field_toggled(bool checked);
+    void on_actionReload_Text_not_file_triggered();
+    void on_openFileEdit_modificationChanged(bool arg1);
+    void on_removeSpousesRequested(QString characterId);
+    void on_removeParentsRequested(QString characterId);
+    void on_actionOpen_in_File_Explorer_triggered();
+
+private:
+    void scrollSheetToEnd();
+    void clearRegistry();
+
+    // --- characters/ ---------------------------------------------------
+    // --- familytree/ ---------------------------------------------------
+    // --- documents/ ----------------------------------------------------
+};

@@ -1,0 +1,374 @@
+#include "ui_mainwindow.h"
+
+#include "slotsbyname.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGraphicsView>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QAction *makeAction(QMainWindow *window, const char *objectName)
+{
+    auto *action = new QAction(window);
+    action->setObjectName(QString::fromLatin1(objectName));
+    return action;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setLayoutDirection(Qt::LeftToRight);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit *makeField(QWidget *parent, const char *objectName)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    field->setSizePolicy(policy);
+    field->setMinimumSize(QSize(200, 0));
+    field->setMaximumSize(QSize(250, 16777215));
+    return field;
+}
+
+QPlainTextEdit *makePane(QWidget *parent, const char *objectName)
+{
+    auto *pane = new QPlainTextEdit(parent);
+    pane->setObjectName(QString::fromLatin1(objectName));
+    QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    pane->setSizePolicy(policy);
+    pane->setMinimumSize(QSize(256, 0));
+    pane->setTabStopDistance(25.0);
+    return pane;
+}
+
+} // namespace
+
+void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
+{
+    if (MainWindow->objectName().isEmpty())
+        MainWindow->setObjectName("MainWindow");
+    MainWindow->resize(1091, 645);
+
+    actionOpen = makeAction(MainWindow, "actionOpen");
+    actionSave = makeAction(MainWindow, "actionSave");
+    actionSave_As = makeAction(MainWindow, "actionSave_As");
+    actionClose = makeAction(MainWindow, "actionClose");
+    actionReload_File = makeAction(MainWindow, "actionReload_File");
+    actionReload_Text_not_file = makeAction(MainWindow, "actionReload_Text_not_file");
+    actionChange_character_index = makeAction(MainWindow, "actionChange_character_index");
+    actionToggle_DNA_field = makeAction(MainWindow, "actionToggle_DNA_field");
+    actionToggle_DNA_field->setCheckable(true);
+    actionToggle_Death_date_field = makeAction(MainWindow, "actionToggle_Death_date_field");
+    actionToggle_Death_date_field->setCheckable(true);
+    actionOpen_in_File_Explorer = makeAction(MainWindow, "actionOpen_in_File_Explorer");
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName("centralwidget");
+    horizontalLayout = new QHBoxLayout(centralwidget);
+    horizontalLayout->setObjectName("horizontalLayout");
+    tabWidget = new QTabWidget(centralwidget);
+    tabWidget->setObjectName("tabWidget");
+
+    tab = new QWidget();
+    tab->setObjectName("tab");
+    tab->setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum));
+    tab->setMinimumSize(QSize(1069, 552));
+    horizontalLayout_5 = new QHBoxLayout(tab);
+    horizontalLayout_5->setObjectName("horizontalLayout_5");
+
+    // The character sheet.
+    groupBox = new QGroupBox(tab);
+    groupBox->setObjectName("groupBox");
+    groupBox->setMaximumSize(QSize(301, 536));
+    gridLayout = new QGridLayout(groupBox);
+    gridLayout->setObjectName("gridLayout");
+
+    name = makeLabel(groupBox, "name");
+    gridLayout->addWidget(name, 0, 0, 1, 1);
+    nameField = makeField(groupBox, "nameField");
+    gridLayout->addWidget(nameField, 0, 1, 1, 2);
+    dyn = makeLabel(groupBox, "dyn");
+    gridLayout->addWidget(dyn, 1, 0, 1, 1);
+    dynField = makeField(groupBox, "dynField");
+    gridLayout->addWidget(dynField, 1, 1, 1, 2);
+    dna_checkBox = new QCheckBox(groupBox);
+    dna_checkBox->setObjectName("dna_checkBox");
+    dna_checkBox->setLayoutDirection(Qt::RightToLeft);
+    gridLayout->addWidget(dna_checkBox, 2, 0, 1, 1);
+    dnaField = makeField(groupBox, "dnaField");
+    gridLayout->addWidget(dnaField, 2, 1, 1, 2);
+    culture = makeLabel(groupBox, "culture");
+    gridLayout->addWidget(culture, 3, 0, 1, 1);
+    cultureField = makeField(groupBox, "cultureField");
+    gridLayout->addWidget(cultureField, 3, 1, 1, 2);
+    religion = makeLabel(groupBox, "religion");
+    gridLayout->addWidget(religion, 4, 0, 1, 1);
+    religionField = makeField(groupBox, "religionField");
+    gridLayout->addWidget(religionField, 4, 1, 1, 2);
+    bday = makeLabel(groupBox, "bday");
+    gridLayout->addWidget(bday, 5, 0, 1, 1);
+    bdayField = makeField(groupBox, "bdayField");
+    gridLayout->addWidget(bdayField, 5, 1, 1, 2);
+    deathday = makeLabel(groupBox, "deathday");
+    gridLayout->addWidget(deathday, 6, 0, 1, 1);
+    deathdayField = makeField(groupBox, "deathdayField");
+    gridLayout->addWidget(deathdayField, 6, 1, 1, 2);
+    female = makeLabel(groupBox, "female");
+    gridLayout->addWidget(female, 7, 0, 1, 1);
+    female_checkBox = new QCheckBox(groupBox);
+    female_checkBox->setObjectName("female_checkBox");
+    gridLayout->addWidget(female_checkBox, 7, 1, 1, 1);
+    random_traits = makeLabel(groupBox, "random_traits");
+    gridLayout->addWidget(random_traits, 8, 0, 1, 1);
+    rtraits_checkBox = new QCheckBox(groupBox);
+    rtraits_checkBox->setObjectName("rtraits_checkBox");
+    gridLayout->addWidget(rtraits_checkBox, 8, 1, 1, 1);
+    addCharacter = new QPushButton(groupBox);
+    addCharacter->setObjectName("addCharacter");
+    gridLayout->addWidget(addCharacter, 8, 2, 1, 1);
+
+    traitTabs = new QTabWidget(groupBox);
+    traitTabs->setObjectName("traitTabs");
+    traitTabs->setMinimumSize(QSize(277, 229));
+    traitTabs->setMaximumSize(QSize(277, 229));
+    setupTraitPages();
+    gridLayout->addWidget(traitTabs, 9, 0, 1, 3);
+
+    horizontalLayout_5->addWidget(groupBox);
+
+    // The free-text document.
+    groupBox_3 = new QGroupBox(tab);
+    groupBox_3->setObjectName("groupBox_3");
+    horizontalLayout_4 = new QHBoxLayout(groupBox_3);
+    horizontalLayout_4->setObjectName("horizontalLayout_4");
+    openFileEdit = makePane(groupBox_3, "openFileEdit");
+    horizontalLayout_4->addWidget(openFileEdit);
+    horizontalLayout_5->addWidget(groupBox_3);
+
+    // The generated script.
+    groupBox_2 = new QGroupBox(tab);
+    groupBox_2->setObjectName("groupBox_2");
+    horizontalLayout_2 = new QHBoxLayout(groupBox_2);
+    horizontalLayout_2->setObjectName("horizontalLayout_2");
+    characterSheet = makePane(groupBox_2, "characterSheet");
+    horizontalLayout_2->addWidget(characterSheet);
+    horizontalLayout_5->addWidget(groupBox_2);
+
+    tabWidget->addTab(tab, QString());
+
+    tab_2 = new QWidget();
+    tab_2->setObjectName("tab_2");
+    horizontalLayout_3 = new QHBoxLayout(tab_2);
+    horizontalLayout_3->setObjectName("horizontalLayout_3");
+    familyTreeView = new QGraphicsView(tab_2);
+    familyTreeView->setObjectName("familyTreeView");
+    horizontalLayout_3->addWidget(familyTreeView);
+    tabWidget->addTab(tab_2, QString());
+
+    horizontalLayout->addWidget(tabWidget);
+    MainWindow->setCentralWidget(centralwidget);
+
+    menubar = new QMenuBar(MainWindow);
+    menubar->setObjectName("menubar");
+    menubar->setGeometry(QRect(0, 0, 1091, 21));
+    menuFile = new QMenu(menubar);
+    menuFile->setObjectName("menuFile");
+    menuText = new QMenu(menubar);
+    menuText->setObjectName("menuText");
+    MainWindow->setMenuBar(menubar);
+    statusbar = new QStatusBar(MainWindow);
+    statusbar->setObjectName("statusbar");
+    MainWindow->setStatusBar(statusbar);
+
+    QWidget::setTabOrder(nameField, dynField);
+    QWidget::setTabOrder(dynField, dnaField);
+    QWidget::setTabOrder(dnaField, cultureField);
+    QWidget::setTabOrder(cultureField, religionField);
+    QWidget::setTabOrder(religionField, bdayField);
+    QWidget::setTabOrder(bdayField, deathdayField);
+    QWidget::setTabOrder(deathdayField, female_checkBox);
+    QWidget::setTabOrder(female_checkBox, rtraits_checkBox);
+    QWidget::setTabOrder(rtraits_checkBox, addCharacter);
+
+    menubar->addAction(menuFile->menuAction());
+    menubar->addAction(menuText->menuAction());
+    menuFile->addAction(actionOpen);
+    menuFile->addAction(actionSave);
+    menuFile->addAction(actionSave_As);
+    menuFile->addAction(actionOpen_in_File_Explorer);
+    menuFile->addAction(actionReload_File);
+    menuFile->addSeparator();
+    menuFile->addAction(actionClose);
+    menuText->addAction(actionReload_Text_not_file);
+    menuText->addSeparator();
+    menuText->addAction(actionChange_character_index);
+    menuText->addAction(actionToggle_DNA_field);
+    menuText->addAction(actionToggle_Death_date_field);
+
+    retranslateUi(MainWindow);
+
+    tabWidget->setCurrentIndex(0);
+    traitTabs->setCurrentIndex(1);
+
+    SlotsByName::connect(MainWindow);
+}
+
+void Ui_MainWindow::setupTraitPages()
+{
+    struct Page
+    {
+        QWidget **widget;
+        QGridLayout **layout;
+        const char *widgetName;
+        const char *layoutName;
+    };
+    const Page pages[] = {
+        {&personalityTraitTab, &gridLayout_4, "personalityTraitTab", "gridLayout_4"},
+        {&educationTraitTab, &gridLayout_2, "educationTraitTab", "gridLayout_2"},
+        {&geneticTraitTab, &gridLayout_3, "geneticTraitTab", "gridLayout_3"},
+    };
+    QPushButton **buttons[] = {
+#define DYNAST_TRAIT_POINTER(key, page, row, column, tip) &key,
+        DYNAST_TRAIT_BUTTONS(DYNAST_TRAIT_POINTER)
+#undef DYNAST_TRAIT_POINTER
+    };
+
+    TARQ_checkBox = nullptr;
+    const TraitEntry *entries = TraitCatalogue::entries();
+    int next = 0;
+    for (int pageIndex = 0; pageIndex < 3; ++pageIndex) {
+        const Page &page = pages[pageIndex];
+        const TraitPage kind = TraitPage(pageIndex);
+        *page.widget = new QWidget();
+        (*page.widget)->setObjectName(page.widgetName);
+        *page.layout = new QGridLayout(*page.widget);
+        (*page.layout)->setObjectName(page.layoutName);
+        const QString styleSheet = TraitCatalogue::pageStyleSheet(kind);
+
+        for (; next < TraitCatalogue::count && entries[next].page == kind; ++next) {
+            const TraitEntry &entry = entries[next];
+            if (kind == TraitPage::Personality && entry.row == 7 && !TARQ_checkBox) {
+                TARQ_checkBox = new QCheckBox(*page.widget);
+                TARQ_checkBox->setObjectName("TARQ_checkBox");
+                TARQ_checkBox->setMinimumSize(QSize(25, 25));
+                TARQ_checkBox->setMaximumSize(QSize(25, 25));
+                TARQ_checkBox->setIconSize(QSize(25, 25));
+                (*page.layout)->addWidget(TARQ_checkBox, 7, 0, 1, 1);
+            }
+            auto *button = new QPushButton(*page.widget);
+            button->setObjectName(QString::fromLatin1(entry.key));
+            button->setMinimumSize(QSize(25, 25));
+            button->setMaximumSize(QSize(25, 25));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setStyleSheet(styleSheet);
+            QIcon icon;
+            icon.addFile(TraitCatalogue::imagePath(entry), QSize(), QIcon::Normal, QIcon::Off);
+            button->setIcon(icon);
+            button->setIconSize(TraitCatalogue::iconSize(entry));
+            button->setCheckable(true);
+            (*page.layout)->addWidget(button, entry.row, entry.column, 1, 1);
+            *buttons[next] = button;
+        }
+        traitTabs->addTab(*page.widget, QString());
+    }
+}
+
+QPushButton *Ui_MainWindow::traitButton(int catalogueIndex) const
+{
+    QPushButton *const *buttons[] = {
+#define DYNAST_TRAIT_POINTER(key, page, row, column, tip) &key,
+        DYNAST_TRAIT_BUTTONS(DYNAST_TRAIT_POINTER)
+#undef DYNAST_TRAIT_POINTER
+    };
+    if (catalogueIndex < 0 || catalogueIndex >= TraitCatalogue::count)
+        return nullptr;
+    return *buttons[catalogueIndex];
+}
+
+void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
+{
+    MainWindow->setWindowTitle(tr("MainWindow"));
+    actionOpen->setText(tr("Open"));
+    actionOpen->setShortcut(QKeySequence(tr("Ctrl+O")));
+    actionSave->setText(tr("Save"));
+    actionSave->setShortcut(QKeySequence(tr("Ctrl+S")));
+    actionSave_As->setText(tr("Save As"));
+    actionSave_As->setShortcut(QKeySequence(tr("Ctrl+Shift+S")));
+    actionClose->setText(tr("Close"));
+    actionClose->setShortcut(QKeySequence(tr("Ctrl+W")));
+    actionReload_File->setText(tr("Reload File"));
+    actionReload_File->setShortcut(QKeySequence(tr("Ctrl+R")));
+    actionReload_Text_not_file->setText(tr("Reload Character Sheet"));
+    actionReload_Text_not_file->setShortcut(QKeySequence(tr("Ctrl+Shift+R")));
+    actionChange_character_index->setText(tr("Change Character Index"));
+    actionChange_character_index->setShortcut(QKeySequence(tr("Ctrl+Shift+N")));
+    actionToggle_DNA_field->setText(tr("Toggle DNA Field"));
+    actionToggle_Death_date_field->setText(tr("Toggle Death Date Field"));
+    actionOpen_in_File_Explorer->setText(tr("Open in File Explorer"));
+
+    groupBox->setTitle(tr("Character"));
+    name->setText(tr("Name:"));
+    dyn->setText(tr("Dynasty:"));
+#if QT_CONFIG(tooltip)
+    dna_checkBox->setToolTip(tr("Toggle to DNA = character_id"));
+#endif
+    dna_checkBox->setText(tr("DNA:"));
+    culture->setText(tr("Culture:"));
+    religion->setText(tr("Religion:"));
+    bday->setText(tr("Birth date:"));
+    deathday->setText(tr("Death date:"));
+    female->setText(tr("Female"));
+    female_checkBox->setText(QString());
+    random_traits->setText(tr("Manual Traits"));
+    rtraits_checkBox->setText(QString());
+    addCharacter->setText(tr("Add Character"));
+
+    const TraitEntry *entries = TraitCatalogue::entries();
+    for (int i = 0; i < TraitCatalogue::count; ++i) {
+        QPushButton *button = traitButton(i);
+#if QT_CONFIG(tooltip)
+        if (entries[i].toolTip)
+            button->setToolTip(tr(entries[i].toolTip));
+#endif
+        button->setText(QString());
+    }
+#if QT_CONFIG(tooltip)
+    TARQ_checkBox->setToolTip(tr("TARQ traits"));
+#endif
+    TARQ_checkBox->setText(tr(":"));
+
+    traitTabs->setTabText(traitTabs->indexOf(personalityTraitTab), tr("Personality"));
+    traitTabs->setTabText(traitTabs->indexOf(educationTraitTab), tr("Education"));
+    traitTabs->setTabText(traitTabs->indexOf(geneticTraitTab), tr("Congenital"));
+    groupBox_3->setTitle(tr("File"));
+    groupBox_2->setTitle(tr("Character Sheet"));
+    tabWidget->setTabText(tabWidget->indexOf(tab), tr("Character"));
+    tabWidget->setTabText(tabWidget->indexOf(tab_2), tr("Family Tree View"));
+    menuFile->setTitle(tr("File"));
+    menuText->setTitle(tr("Character Sheet"));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "traitcatalogue.h"
+
+#include <QtGlobal>
+
+class QAction;
+class QCheckBox;
+class QGraphicsView;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QWidget;
+
+// The main window's form: every action, widget and layout, named by object
+// name. The 109 trait buttons come from the trait table rather than being
+// written out one by one.
+class Ui_MainWindow
+{
+public:
+    QAction *actionOpen;
+    QAction *actionSave;
+    QAction *actionSave_As;
+    QAction *actionClose;
+    QAction *actionReload_File;
+    QAction *actionReload_Text_not_file;
+    QAction *actionChange_character_index;
+    QAction *actionToggle_DNA_field;
+    QAction *actionToggle_Death_date_field;
+    QAction *actionOpen_in_File_Explorer;
+
+    QWidget *centralwidget;
+    QHBoxLayout *horizontalLayout;
+    QTabWidget *tabWidget;
+    QWidget *tab;
+    QHBoxLayout *horizontalLayout_5;
+    QGroupBox *groupBox;
+    QGridLayout *gridLayout;
+    QLabel *name;
+    QLineEdit *nameField;
+    QLabel *dyn;
+    QLineEdit *dynField;
+    QCheckBox *dna_checkBox;
+    QLineEdit *dnaField;
+    QLabel *culture;
+    QLineEdit *cultureField;
+    QLabel *religion;
+    QLineEdit *religionField;
+    QLabel *bday;
+    QLineEdit *bdayField;
+    QLabel *deathday;
+    QLineEdit *deathdayField;
+    QLabel *female;
+    QCheckBox *female_checkBox;
+    QLabel *random_traits;
+    QCheckBox *rtraits_checkBox;
+    QPushButton *addCharacter;
+    QTabWidget *traitTabs;
+    QWidget *personalityTraitTab;
+    QGridLayout *gridLayout_4;
+    QCheckBox *TARQ_checkBox;
+    QWidget *educationTraitTab;
+    QGridLayout *gridLayout_2;
+    QWidget *geneticTraitTab;
+    QGridLayout *gridLayout_3;
+#define DYNAST_TRAIT_MEMBER(key, page, row, column, tip) QPushButton *key;
+    DYNAST_TRAIT_BUTTONS(DYNAST_TRAIT_MEMBER)
+#undef DYNAST_TRAIT_MEMBER
+    QGroupBox *groupBox_3;
+    QHBoxLayout *horizontalLayout_4;
+    QPlainTextEdit *openFileEdit;
+    QGroupBox *groupBox_2;
+    QHBoxLayout *horizontalLayout_2;
+    QPlainTextEdit *characterSheet;
+    QWidget *tab_2;
+    QHBoxLayout *horizontalLayout_3;
+    QGraphicsView *familyTreeView;
+    QMenuBar *menubar;
+    QMenu *menuFile;
+    QMenu *menuText;
+    QStatusBar *statusbar;
+
+    void setupUi(QMainWindow *MainWindow);
+    void retranslateUi(QMainWindow *MainWindow);
+
+    // The trait button for a catalogue entry (same order as the table).
+    QPushButton *traitButton(int catalogueIndex) const;
+
+private:
+    void setupTraitPages();
+};
