@@ -74,7 +74,15 @@ private:
     void scrollSheetToEnd();
     void clearRegistry();
 
-    // --- characters/ ---------------------------------------------------
-    // --- familytree/ ---------------------------------------------------
-    // --- documents/ ----------------------------------------------------
+    // characters/
+
+    // (end of characters/)
+
+    // familytree/
+
+    // (end of familytree/)
+
+    // documents/
+
+    // (end of documents/)
 };
