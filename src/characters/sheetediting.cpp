@@ -1,15 +1,212 @@
 #include "mainwindow.h"
 
+#include "characterregistry.h"
 #include "ui_mainwindow.h"
 
-void MainWindow::on_FieldEdited(const QString &) {}
-void MainWindow::on_addCharacter_clicked() {}
-void MainWindow::on_female_checkBox_stateChanged(int) {}
-void MainWindow::on_rtraits_checkBox_stateChanged(int) {}
-void MainWindow::on_traitButton_clicked() {}
-void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState) {}
-void MainWindow::on_TARQ_checkBox_checkStateChanged(Qt::CheckState) {}
-void MainWindow::on_actionChange_character_index_triggered() {}
-void MainWindow::on_actionToggle_DNA_field_toggled(bool) {}
-void MainWindow::on_actionToggle_Death_date_field_toggled(bool) {}
-void MainWindow::refreshDna(Character *) {}
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+void MainWindow::on_FieldEdited(const QString &text)
+{
+    auto *field = qobject_cast<QLineEdit *>(sender());
+    Character *active = activeCharacter();
+    if (!field || !active)
+        return;
+
+    if (field == ui->nameField)
+        active->name = text;
+    else if (field == ui->dnaField)
+        active->dna = text;
+    else if (field == ui->religionField)
+        active->religion = text;
+    else if (field == ui->cultureField)
+        active->culture = text;
+    else if (field == ui->dynField)
+        active->dynasty = text;
+    else if (field == ui->bdayField)
+        active->birth = text;
+    else if (field == ui->deathdayField)
+        active->death = text;
+    else
+        return;
+
+    refreshDna(active);
+    updateAllCharacterText();
+    scrollSheetToEnd();
+}
+
+void MainWindow::refreshDna(Character *record)
+{
+    if (!record)
+        return;
+    if (ui->dna_checkBox->isChecked()) {
+        record->dna = ::scriptId(*record);
+        ui->dnaField->setText(record->dna);
+    } else {
+        record->dna = ui->dnaField->text();
+    }
+    scrollSheetToEnd();
+}
+
+void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
+{
+    if (!activeCharacter())
+        return;
+    ui->dnaField->setReadOnly(state == Qt::Checked);
+    refreshDna(activeCharacter());
+    updateAllCharacterText();
+}
+
+void MainWindow::on_female_checkBox_stateChanged(int state)
+{
+    Character *active = activeCharacter();
+    if (!active)
+        return;
+    active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
+    updateAllCharacterText();
+    scrollSheetToEnd();
+}
+
+void MainWindow::on_rtraits_checkBox_stateChanged(int state)
+{
+    Character *active = activeCharacter();
+    if (!active)
+        return;
+    active->disallowRandomTraits = state == Qt::Checked;
+    ui->traitTabs->setVisible(state == Qt::Checked);
+    updateAllCharacterText();
+    scrollSheetToEnd();
+}
+
+void MainWindow::on_TARQ_checkBox_checkStateChanged(Qt::CheckState state)
+{
+    const bool shown = state == Qt::Checked;
+    ui->inquisitive->setVisible(shown);
+    ui->authoritative->setVisible(shown);
+    ui->rude->setVisible(shown);
+}
+
+void MainWindow::on_traitButton_clicked()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    Character *active = activeCharacter();
+    if (!button || button->objectName().isEmpty() || !active)
+        return;
+
+    const QString key = button->objectName();
+    if (button->isChecked()) {
+        if (!active->traits.contains(key))
+            active->traits.append(key);
+    } else {
+        active->traits.removeAll(key);
+    }
+    updateAllCharacterText();
+    ui->characterSheet->ensureCursorVisible();
+    scrollSheetToEnd();
+}
+
+void MainWindow::on_addCharacter_clicked()
+{
+    auto *record = new Character();
+    record->index = CharacterRegistry::nextIndex(characters);
+    record->name = ui->nameField->text();
+    record->dna = ui->dnaField->text();
+    record->religion = ui->religionField->text();
+    record->culture = ui->cultureField->text();
+    record->dynasty = ui->dynField->text();
+    record->birth = ui->bdayField->text();
+    record->death = ui->deathdayField->text();
+    record->id = CharacterRegistry::newCharacterId(record->dynasty, record->index, characterMap);
+
+    characters.append(record);
+    characterMap.insert(record->id, record);
+    addCharacterToken(record);
+
+    refreshDna(record);
+    updateAllCharacterText();
+    scrollSheetToEnd();
+
+    ui->female_checkBox->setChecked(false);
+    ui->rtraits_checkBox->setChecked(false);
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons) {
+        if (button->isChecked())
+            button->setChecked(false);
+    }
+}
+
+void MainWindow::on_actionChange_character_index_triggered()
+{
+    Character *active = activeCharacter();
+    if (!active) {
+        QMessageBox::warning(this, tr("No Active Character"),
+                             tr("There is no active character to change the index of."));
+        return;
+    }
+
+    bool accepted = false;
+    const int index = QInputDialog::getInt(this, tr("Change Character Index"),
+                                           tr("Enter the new starting character number:"),
+                                           active->index, 1, 100000, 1, &accepted);
+    if (!accepted)
+        return;
+
+    active->index = index;
+    refreshDna(active);
+
+    ui->nameField->setText(active->name);
+    ui->dnaField->setText(active->dna);
+    ui->religionField->setText(active->religion);
+    ui->cultureField->setText(active->culture);
+    ui->dynField->setText(active->dynasty);
+    ui->bdayField->setText(active->birth);
+    ui->deathdayField->setText(active->death);
+    ui->female_checkBox->setChecked(active->sex == QLatin1String("female"));
+    ui->rtraits_checkBox->setChecked(active->disallowRandomTraits);
+
+    updateAllCharacterText();
+    scrollSheetToEnd();
+}
+
+void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
+{
+    Character *active = activeCharacter();
+    if (!active)
+        return;
+    if (checked) {
+        ui->deathday->hide();
+        ui->deathdayField->clear();
+        active->death.clear();
+        updateAllCharacterText();
+        ui->deathdayField->hide();
+    } else {
+        ui->deathday->show();
+        ui->deathdayField->show();
+    }
+    scrollSheetToEnd();
+}
+
+void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
+{
+    Character *active = activeCharacter();
+    if (!active)
+        return;
+    if (checked) {
+        ui->dnaField->clear();
+        active->dna.clear();
+        updateAllCharacterText();
+        ui->dnaField->hide();
+        ui->dna_checkBox->setChecked(false);
+        ui->dna_checkBox->hide();
+    } else {
+        ui->dnaField->show();
+        ui->dna_checkBox->show();
+    }
+    scrollSheetToEnd();
+}

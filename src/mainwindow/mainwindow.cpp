@@ -21,8 +21,7 @@ namespace {
 
 // Year of up to five digits, then optionally ".month" and ".day"; either part
 // may still be empty while the user types.
-const char *const datePattern =
-    R"(^(\d{0,5})(\.(1[0-2]|[1-9])?)?(\.(3[01]|[12]\d|[1-9])?)?$)";
+const char *const datePattern = R"(^(\d{0,5})(\.(1[0-2]|[1-9])?)?(\.(3[01]|[12]\d|[1-9])?)?$)";
 
 // Script ids are written bare, so a dynasty must be a bare token too.
 const char *const dynastyPattern = R"(^[^\s"={}#]*$)";

@@ -25,11 +25,10 @@ bool connectSignal(QObject *sender, QObject *receiver, const QMetaMethod &slot,
     auto *checkBox = qobject_cast<QCheckBox *>(sender);
     if (checkBox && signalName == "checkStateChanged" && slot.parameterCount() == 1 &&
         slot.parameterType(0) == qMetaTypeId<Qt::CheckState>()) {
-        QObject::connect(checkBox, &QCheckBox::stateChanged, receiver,
-                         [receiver, slot](int state) {
-                             slot.invoke(receiver, Qt::DirectConnection,
-                                         Q_ARG(Qt::CheckState, Qt::CheckState(state)));
-                         });
+        QObject::connect(checkBox, &QCheckBox::stateChanged, receiver, [receiver, slot](int state) {
+            slot.invoke(receiver, Qt::DirectConnection,
+                        Q_ARG(Qt::CheckState, Qt::CheckState(state)));
+        });
         return true;
     }
 #endif

@@ -20,7 +20,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-
 namespace {
 
 QString tr(const char *text)
