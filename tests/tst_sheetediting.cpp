@@ -1,0 +1,423 @@
+#include "mainwindow.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+// Editing the active character through the sheet's widgets.
+class TestSheetEditing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fieldLines_data();
+    void fieldLines();
+    void dynastyRenamesHeader();
+    void dnaBoxFollowsDynastyAndIndex();
+    void femaleAndManualTraitBoxes();
+    void traitButtonsKeepOrderWithoutDuplicates();
+    void tarqBoxHidesButtonsButKeepsTraits();
+    void addCharacterCopiesFieldsAndResetsTheRest();
+    void addCharacterNumbersFromTheGreatestIndex();
+    void changeIndex_data();
+    void changeIndex();
+    void changeIndexWithoutCharacterWarns();
+    void deathToggle();
+    void dnaToggle();
+    void loweredIndexDoesNotStealIds();
+    void sheetScrollsToEndAfterEdit();
+
+private:
+    // The window under test, shown with the sheet's page current.
+    MainWindow *window = nullptr;
+    Ui_MainWindow *ui = nullptr;
+
+    QString text() const { return ui->characterSheet->toPlainText(); }
+    QString activeBlock() const;
+    void retype(QLineEdit *field, const QString &text);
+    void clickTrait(QPushButton *button);
+    void addCharacter() { QTest::mouseClick(ui->addCharacter, Qt::LeftButton); }
+    // The space bar toggles a check box like a click on its indicator does.
+    static void toggle(QCheckBox *box) { QTest::keyClick(box, Qt::Key_Space); }
+    // Runs Change Character Index and answers its dialog with value, or
+    // cancels it when value is 0.
+    void changeIndexTo(int value);
+};
+
+void TestSheetEditing::init()
+{
+    window = new MainWindow();
+    ui = window->ui;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // Start from a known sheet: the Brenic example whatever the random pick was.
+    retype(ui->nameField, "Brenic");
+    retype(ui->dynField, "normandy");
+    retype(ui->dnaField, "normandy_1");
+    retype(ui->cultureField, "english");
+    retype(ui->religionField, "catholic");
+    retype(ui->bdayField, "1068.8.20");
+    retype(ui->deathdayField, "1135.12.1");
+    if (ui->female_checkBox->isChecked())
+        toggle(ui->female_checkBox);
+}
+
+void TestSheetEditing::cleanup()
+{
+    delete window;
+    window = nullptr;
+    ui = nullptr;
+}
+
+QString TestSheetEditing::activeBlock() const
+{
+    const QString all = text();
+    const int start = all.lastIndexOf(QStringLiteral("}\n\n"), all.size() - 4);
+    return start < 0 ? all : all.mid(start + 3);
+}
+
+void TestSheetEditing::retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+void TestSheetEditing::clickTrait(QPushButton *button)
+{
+    if (!ui->rtraits_checkBox->isChecked())
+        toggle(ui->rtraits_checkBox);
+    ui->traitTabs->setCurrentWidget(button->parentWidget());
+    QVERIFY(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestSheetEditing::changeIndexTo(int value)
+{
+    TestSupport::ModalAnswer answer([value](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Character Index"));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Enter the new starting character number:"));
+        QCOMPARE(dialog->intMinimum(), 1);
+        QCOMPARE(dialog->intMaximum(), 100000);
+        if (value == 0) {
+            dialog->reject();
+            return;
+        }
+        auto *spin = dialog->findChild<QSpinBox *>();
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::number(value));
+        QTest::keyClick(spin, Qt::Key_Return);
+    });
+    ui->actionChange_character_index->trigger();
+    QVERIFY(answer.answered());
+}
+
+void TestSheetEditing::fieldLines_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("name") << "nameField"
+                          << "Ragnor"
+                          << "\tname = Ragnor\n";
+    QTest::newRow("quoted name") << "nameField"
+                                 << "Jean de Vries"
+                                 << "\tname = \"Jean de Vries\"\n";
+    QTest::newRow("dna") << "dnaField"
+                         << "abc123"
+                         << "\tdna = abc123\n";
+    QTest::newRow("culture") << "cultureField"
+                             << "norse"
+                             << "\tculture = norse\n";
+    QTest::newRow("religion") << "religionField"
+                              << "norse_pagan"
+                              << "\treligion = norse_pagan\n";
+    QTest::newRow("birth") << "bdayField"
+                           << "1066.1.31"
+                           << "\t1066.1.31 = { birth = yes }\n";
+    QTest::newRow("death") << "deathdayField"
+                           << "1100.2.3"
+                           << "\t1100.2.3 = { death = yes }\n";
+}
+
+void TestSheetEditing::fieldLines()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    auto *edit = window->findChild<QLineEdit *>(field);
+    retype(edit, typed);
+    QVERIFY2(activeBlock().contains(line), qPrintable(activeBlock()));
+
+    // Emptying the field removes its line; the record follows the field.
+    retype(edit, QString());
+    const QString key = line.section(QLatin1Char('='), 0, 0);
+    QVERIFY2(!activeBlock().contains(key.startsWith("\t1") ? line : key),
+             qPrintable(activeBlock()));
+}
+
+void TestSheetEditing::dynastyRenamesHeader()
+{
+    retype(ui->dynField, "valois");
+    QVERIFY(text().startsWith("valois_1 = {\n\tname = Brenic\n\tdna = normandy_1\n"
+                              "\tdynasty = dynn_valois\n"));
+    QCOMPARE(window->activeCharacter()->id, QStringLiteral("character_1"));
+
+    retype(ui->dynField, QString());
+    QVERIFY(text().startsWith("character_1 = {\n"));
+    QVERIFY(!text().contains("dynasty ="));
+}
+
+void TestSheetEditing::dnaBoxFollowsDynastyAndIndex()
+{
+    toggle(ui->dna_checkBox);
+    QVERIFY(ui->dnaField->isReadOnly());
+    retype(ui->dynField, "capet");
+    QCOMPARE(ui->dnaField->text(), QStringLiteral("capet_1"));
+    QVERIFY(activeBlock().contains("\tdna = capet_1\n"));
+
+    changeIndexTo(7);
+    QCOMPARE(ui->dnaField->text(), QStringLiteral("capet_7"));
+    QVERIFY(activeBlock().startsWith("capet_7 = {\n"));
+    QVERIFY(activeBlock().contains("\tdna = capet_7\n"));
+
+    // Unchecked, the DNA stays as it was and follows nothing.
+    toggle(ui->dna_checkBox);
+    QVERIFY(!ui->dnaField->isReadOnly());
+    retype(ui->dynField, "anjou");
+    QVERIFY(activeBlock().contains("\tdna = capet_7\n"));
+}
+
+void TestSheetEditing::femaleAndManualTraitBoxes()
+{
+    toggle(ui->female_checkBox);
+    QVERIFY(activeBlock().contains("\treligion = catholic\n\tfemale = yes\n"));
+    toggle(ui->female_checkBox);
+    QVERIFY(!activeBlock().contains("female"));
+
+    toggle(ui->rtraits_checkBox);
+    QVERIFY(ui->traitTabs->isVisible());
+    QVERIFY(activeBlock().contains("\tdisallow_random_traits = yes\n"));
+    clickTrait(ui->brave);
+    toggle(ui->rtraits_checkBox);
+    QVERIFY(ui->traitTabs->isHidden());
+    QVERIFY(!activeBlock().contains("disallow_random_traits"));
+    QVERIFY(activeBlock().contains("\ttrait = brave\n"));
+}
+
+void TestSheetEditing::traitButtonsKeepOrderWithoutDuplicates()
+{
+    clickTrait(ui->e_m_p_5);
+    clickTrait(ui->brave);
+    clickTrait(ui->e_m_p_3);
+    clickTrait(ui->beauty_good_1);
+    clickTrait(ui->craven); // opposite of brave: both allowed
+    QCOMPARE(window->activeCharacter()->traits,
+             QStringList({"e_m_p_5", "brave", "e_m_p_3", "beauty_good_1", "craven"}));
+    QVERIFY(activeBlock().contains("\ttrait = education_martial_prowess_5\n\ttrait = brave\n"
+                                   "\ttrait = education_martial_prowess_3\n"
+                                   "\ttrait = beauty_good_1\n\ttrait = craven\n"));
+
+    // Twice on the same button leaves the list as it was; re-adding goes last.
+    clickTrait(ui->brave);
+    clickTrait(ui->brave);
+    QCOMPARE(window->activeCharacter()->traits,
+             QStringList({"e_m_p_5", "e_m_p_3", "beauty_good_1", "craven", "brave"}));
+    QCOMPARE(activeBlock().count("trait = brave"), 1);
+}
+
+void TestSheetEditing::tarqBoxHidesButtonsButKeepsTraits()
+{
+    toggle(ui->rtraits_checkBox);
+    ui->traitTabs->setCurrentWidget(ui->personalityTraitTab);
+    QVERIFY(ui->rude->isHidden());
+    toggle(ui->TARQ_checkBox);
+    QVERIFY(ui->rude->isVisible() && ui->authoritative->isVisible() &&
+            ui->inquisitive->isVisible());
+    clickTrait(ui->rude);
+
+    toggle(ui->TARQ_checkBox);
+    QVERIFY(ui->rude->isHidden() && ui->authoritative->isHidden() && ui->inquisitive->isHidden());
+    QVERIFY(ui->rude->isChecked());
+    QVERIFY(activeBlock().contains("\ttrait = rude\n"));
+
+    // Add Character unchecks the button but leaves the group's visibility alone.
+    toggle(ui->TARQ_checkBox);
+    addCharacter();
+    QVERIFY(!ui->rude->isChecked());
+    QVERIFY(!ui->rude->isHidden());
+}
+
+void TestSheetEditing::addCharacterCopiesFieldsAndResetsTheRest()
+{
+    toggle(ui->female_checkBox);
+    clickTrait(ui->brave);
+    const QString firstBlock = text();
+
+    addCharacter();
+    QCOMPARE(window->characters.size(), 2);
+    const Character *added = window->activeCharacter();
+    QCOMPARE(added->index, 2);
+    QCOMPARE(added->id, QStringLiteral("normandy_2"));
+    QCOMPARE(window->characterMap.value("normandy_2"), added);
+    QCOMPARE(added->name, QStringLiteral("Brenic"));
+    QCOMPARE(added->dna, QStringLiteral("normandy_1"));
+    QCOMPARE(added->birth, QStringLiteral("1068.8.20"));
+    QCOMPARE(added->death, QStringLiteral("1135.12.1"));
+    QVERIFY(added->sex.isEmpty());
+    QVERIFY(added->traits.isEmpty());
+    QVERIFY(!added->disallowRandomTraits);
+
+    QVERIFY(!ui->female_checkBox->isChecked());
+    QVERIFY(!ui->rtraits_checkBox->isChecked());
+    QVERIFY(ui->traitTabs->isHidden());
+    QVERIFY(!ui->brave->isChecked());
+    QVERIFY(text().startsWith(firstBlock));
+    QCOMPARE(activeBlock(), QStringLiteral("normandy_2 = {\n\tname = Brenic\n\tdna = normandy_1\n"
+                                           "\tdynasty = dynn_normandy\n\tculture = english\n"
+                                           "\treligion = catholic\n"
+                                           "\t1068.8.20 = { birth = yes }\n"
+                                           "\t1135.12.1 = { death = yes }\n}\n\n"));
+    // Editing now changes only the new character.
+    retype(ui->nameField, "Aldric");
+    QVERIFY(text().startsWith(firstBlock));
+    QVERIFY(activeBlock().contains("\tname = Aldric\n"));
+}
+
+void TestSheetEditing::addCharacterNumbersFromTheGreatestIndex()
+{
+    retype(ui->dynField, QString());
+    addCharacter();
+    QCOMPARE(window->activeCharacter()->id, QStringLiteral("character_2"));
+    changeIndexTo(100);
+    addCharacter();
+    QCOMPARE(window->activeCharacter()->index, 101);
+    QCOMPARE(window->activeCharacter()->id, QStringLiteral("character_101"));
+}
+
+void TestSheetEditing::changeIndex_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("seven") << 7 << "normandy_7 = {\n";
+    QTest::newRow("cancelled") << 0 << "normandy_1 = {\n";
+    QTest::newRow("same as another") << 2 << "normandy_2 = {\n";
+}
+
+void TestSheetEditing::changeIndex()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, header);
+    const QString before = text();
+    changeIndexTo(answer);
+    QVERIFY2(text().startsWith(header), qPrintable(text()));
+    QCOMPARE(window->activeCharacter()->id, QStringLiteral("character_1"));
+    if (answer == 0)
+        QCOMPARE(text(), before);
+
+    // Duplicates are allowed: both blocks are written with the same header.
+    addCharacter();
+    changeIndexTo(window->characters.first()->index);
+    QCOMPARE(text().count(header), 2);
+}
+
+void TestSheetEditing::changeIndexWithoutCharacterWarns()
+{
+    const QList<Character *> records = window->characters;
+    window->characters.clear();
+    bool warned = false;
+    TestSupport::ModalAnswer answer([&warned](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("No Active Character"));
+        QCOMPARE(box->text(),
+                 QStringLiteral("There is no active character to change the index of."));
+        warned = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui->actionChange_character_index->trigger();
+    window->characters = records;
+    QVERIFY(warned);
+    QCOMPARE(records.first()->index, 1);
+}
+
+void TestSheetEditing::deathToggle()
+{
+    addCharacter();
+    ui->actionToggle_Death_date_field->trigger();
+    QVERIFY(ui->deathdayField->isHidden() && ui->deathday->isHidden());
+    QVERIFY(ui->deathdayField->text().isEmpty());
+    QVERIFY(!activeBlock().contains("death"));
+    QVERIFY(text().contains("\t1135.12.1 = { death = yes }\n")); // the first keeps its date
+
+    ui->actionToggle_Death_date_field->trigger();
+    QVERIFY(!ui->deathdayField->isHidden() && !ui->deathday->isHidden());
+    QVERIFY(ui->deathdayField->text().isEmpty());
+    QVERIFY(!activeBlock().contains("death"));
+    retype(ui->deathdayField, "1200.1.1");
+    QVERIFY(activeBlock().contains("\t1200.1.1 = { death = yes }\n"));
+}
+
+void TestSheetEditing::dnaToggle()
+{
+    toggle(ui->dna_checkBox);
+    ui->actionToggle_DNA_field->trigger();
+    QVERIFY(ui->dnaField->isHidden() && ui->dna_checkBox->isHidden());
+    QVERIFY(!ui->dna_checkBox->isChecked());
+    QVERIFY(!ui->dnaField->isReadOnly());
+    QVERIFY(window->activeCharacter()->dna.isEmpty());
+    QVERIFY(!text().contains("dna"));
+
+    addCharacter(); // copies the empty DNA
+    QVERIFY(!text().contains("dna"));
+    ui->actionToggle_DNA_field->trigger();
+    QVERIFY(!ui->dnaField->isHidden() && !ui->dna_checkBox->isHidden());
+}
+
+void TestSheetEditing::loweredIndexDoesNotStealIds()
+{
+    addCharacter(); // normandy_2
+    addCharacter(); // normandy_3
+    Character *third = window->activeCharacter();
+    changeIndexTo(1);
+    addCharacter(); // index 3 again, but the id normandy_3 is taken
+    const Character *fourth = window->activeCharacter();
+    QCOMPARE(fourth->index, 3);
+    QCOMPARE(fourth->id, QStringLiteral("normandy_4"));
+    QCOMPARE(window->characterMap.value("normandy_3"), third);
+    QCOMPARE(window->characterMap.size(), 4);
+    QVERIFY(activeBlock().startsWith("normandy_3 = {\n"));
+}
+
+void TestSheetEditing::sheetScrollsToEndAfterEdit()
+{
+    for (int i = 0; i < 20; ++i)
+        addCharacter();
+    ui->characterSheet->verticalScrollBar()->setValue(0);
+    retype(ui->nameField, "Last");
+    QScrollBar *bar = ui->characterSheet->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+QTEST_MAIN(TestSheetEditing)
+#include "tst_sheetediting.moc"
