@@ -37,6 +37,7 @@ void MainWindow::on_FieldEdited(const QString &text)
         return;
 
     refreshDna(active);
+    markChanged(active);
     updateAllCharacterText();
     scrollSheetToEnd();
 }
@@ -60,6 +61,7 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
         return;
     ui->dnaField->setReadOnly(state == Qt::Checked);
     refreshDna(activeCharacter());
+    markChanged(activeCharacter());
     updateAllCharacterText();
 }
 
@@ -69,6 +71,7 @@ void MainWindow::on_female_checkBox_stateChanged(int state)
     if (!active)
         return;
     active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
+    markChanged(active);
     updateAllCharacterText();
     scrollSheetToEnd();
 }
@@ -80,6 +83,7 @@ void MainWindow::on_rtraits_checkBox_stateChanged(int state)
         return;
     active->disallowRandomTraits = state == Qt::Checked;
     ui->traitTabs->setVisible(state == Qt::Checked);
+    markChanged(active);
     updateAllCharacterText();
     scrollSheetToEnd();
 }
@@ -106,6 +110,7 @@ void MainWindow::on_traitButton_clicked()
     } else {
         active->traits.removeAll(key);
     }
+    markChanged(active);
     updateAllCharacterText();
     ui->characterSheet->ensureCursorVisible();
     scrollSheetToEnd();
@@ -129,6 +134,7 @@ void MainWindow::on_addCharacter_clicked()
     addCharacterToken(record);
 
     refreshDna(record);
+    markChanged(record);
     updateAllCharacterText();
     scrollSheetToEnd();
 
@@ -170,6 +176,7 @@ void MainWindow::on_actionChange_character_index_triggered()
     ui->female_checkBox->setChecked(active->sex == QLatin1String("female"));
     ui->rtraits_checkBox->setChecked(active->disallowRandomTraits);
 
+    markChanged(active);
     updateAllCharacterText();
     scrollSheetToEnd();
 }
@@ -183,6 +190,7 @@ void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
         ui->deathday->hide();
         ui->deathdayField->clear();
         active->death.clear();
+        markChanged(active);
         updateAllCharacterText();
         ui->deathdayField->hide();
     } else {
@@ -200,6 +208,7 @@ void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
     if (checked) {
         ui->dnaField->clear();
         active->dna.clear();
+        markChanged(active);
         updateAllCharacterText();
         ui->dnaField->hide();
         ui->dna_checkBox->setChecked(false);

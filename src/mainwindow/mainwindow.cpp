@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <cstdlib>
 #include <ctime>
@@ -57,6 +60,12 @@ MainWindow::MainWindow(QWidget *parent)
     ui->bdayField->setValidator(dateValidator);
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->deathdayField->setValidator(dateValidator);
+
+    // Anything typed into the pane by hand is overwritten by the next full write.
+    connect(ui->characterSheet->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!writingSheet)
+            sheetInSync = false;
+    });
 
     scene = new QGraphicsScene(this);
     ui->familyTreeView->setScene(scene);
@@ -108,10 +117,40 @@ QString MainWindow::buildCharacterBlock(const Character &character, int index) c
 
 void MainWindow::updateAllCharacterText()
 {
-    QString text;
-    for (const Character *character : std::as_const(characters))
-        text += buildCharacterBlock(*character, character->index);
-    ui->characterSheet->setPlainText(text);
+    // The pane always ends up with the blocks of every record in list order;
+    // only the blocks that can have changed are rebuilt and rewritten.
+    const QSet<const Character *> changed = std::exchange(changedRecords, {});
+    writeSheetText(scriptText.update(characters, characterMap,
+                                     sheetInSync ? changed : QSet<const Character *>()));
+}
+
+void MainWindow::writeSheetText(const ScriptText::Update &update)
+{
+    QPlainTextEdit *pane = ui->characterSheet;
+    const QScopedValueRollback<bool> writing(writingSheet, true);
+    if (update.full || !sheetInSync) {
+        pane->setPlainText(scriptText.text());
+        sheetInSync = true;
+        return;
+    }
+    if (update.edits.isEmpty())
+        return;
+
+    // Like setPlainText: no undo step, cursor and view back at the start.
+    QTextDocument *document = pane->document();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const ScriptText::Edit &edit : update.edits) {
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.removed, QTextCursor::KeepAnchor);
+        cursor.insertText(edit.inserted);
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
+    pane->setTextCursor(QTextCursor(document));
+    pane->horizontalScrollBar()->setValue(0);
+    pane->verticalScrollBar()->setValue(0);
 }
 
 void MainWindow::scrollSheetToEnd()
@@ -125,6 +164,8 @@ void MainWindow::clearRegistry()
     const QList<Character *> records = characters;
     characters.clear();
     characterMap.clear();
+    changedRecords.clear();
+    scriptText.clear();
     qDeleteAll(records);
 }
 
@@ -132,6 +173,8 @@ void MainWindow::resetCharacterSheet()
 {
     const QList<Character *> oldRecords = characters;
     characters.clear();
+    changedRecords.clear();
+    scriptText.clear();
     characterMap.clear();
     tokenMap.clear();
     parentLines.clear();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "character.h"
+#include "scripttext.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class CharacterToken;
@@ -73,6 +75,16 @@ private slots:
 private:
     void scrollSheetToEnd();
     void clearRegistry();
+
+    // The next updateAllCharacterText() need only rebuild what this record
+    // touches; without any mark it rebuilds everything.
+    void markChanged(const Character *record) { changedRecords.insert(record); }
+    void writeSheetText(const ScriptText::Update &update);
+
+    ScriptText scriptText;
+    QSet<const Character *> changedRecords;
+    bool sheetInSync = false; // the pane holds exactly scriptText's text
+    bool writingSheet = false;
 
     // characters/
 

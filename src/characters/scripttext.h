@@ -1,0 +1,44 @@
+#pragma once
+
+#include "character.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The generated text of the whole sheet, kept block by block so that an edit
+// of one character rebuilds only the blocks that can have changed: its own,
+// and those that name it as father, mother or spouse. The result is always the
+// text a full rebuild gives; what this saves is the work.
+class ScriptText
+{
+public:
+    struct Edit
+    {
+        int position = 0; // in the previous text
+        int removed = 0;
+        QString inserted;
+    };
+
+    struct Update
+    {
+        bool full = false; // everything was rebuilt: replace the whole text
+        QList<Edit> edits; // otherwise these, back to front
+    };
+
+    // Brings the blocks up to date with the registry. changed lists the
+    // records edited since the last call; when it is empty everything is
+    // rebuilt, because the caller does not know what changed.
+    Update update(const QList<Character *> &characters, const CharacterMap &map,
+                  const QSet<const Character *> &changed);
+
+    QString text() const { return blocks.join(QString()); }
+    void clear();
+
+private:
+    void rebuildAll(const QList<Character *> &characters, const CharacterMap &map);
+
+    QList<const Character *> order;
+    QStringList blocks;
+};
