@@ -61,8 +61,7 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
         return;
     ui->dnaField->setReadOnly(state == Qt::Checked);
     refreshDna(activeCharacter());
-    markChanged(activeCharacter());
-    updateAllCharacterText();
+    updateAllCharacterText(); // a full rewrite: this slot leaves the view where that puts it
 }
 
 void MainWindow::on_female_checkBox_stateChanged(int state)

@@ -136,7 +136,7 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     if (update.edits.isEmpty())
         return;
 
-    // Like setPlainText: no undo step, cursor and view back at the start.
+    // Like setPlainText: no undo step.
     QTextDocument *document = pane->document();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
@@ -148,9 +148,12 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
-    pane->setTextCursor(QTextCursor(document));
+    // The text cursor stays at the start unless something moved it. The view
+    // is left alone: every caller of the block-wise path scrolls to the end,
+    // and jumping to the top first would repaint the whole pane for nothing.
+    if (pane->textCursor().position() != 0 || pane->textCursor().hasSelection())
+        pane->setTextCursor(QTextCursor(document));
     pane->horizontalScrollBar()->setValue(0);
-    pane->verticalScrollBar()->setValue(0);
 }
 
 void MainWindow::scrollSheetToEnd()

@@ -77,7 +77,9 @@ private:
     void clearRegistry();
 
     // The next updateAllCharacterText() need only rebuild what this record
-    // touches; without any mark it rebuilds everything.
+    // touches; without any mark it rebuilds everything. Only for callers that
+    // scroll the pane to its end afterwards: the block-wise rewrite does not
+    // reset the view to the top as a full rewrite does.
     void markChanged(const Character *record) { changedRecords.insert(record); }
     void writeSheetText(const ScriptText::Update &update);
 

@@ -1,0 +1,137 @@
+// Cost of everyday edits in a large sheet, against the cost of the same
+// keystroke in a bare QPlainTextEdit holding the same text.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_sheet [--quick]
+//
+// Prints one line per figure: the median in milliseconds and its ratio to
+// the baseline of the same size.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+void settle()
+{
+    // Two passes so that layout and painting are part of what is measured.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+double medianMs(int runs, const std::function<void()> &operation)
+{
+    std::vector<double> samples;
+    samples.reserve(size_t(runs));
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        operation();
+        settle();
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// A sheet of count characters in which every second one has a parent or a
+// spouse, built straight into the registry.
+void fill(MainWindow &window, int count)
+{
+    for (int i = 2; i <= count; ++i) {
+        auto *record = new Character();
+        record->index = i;
+        record->id = QStringLiteral("capet_%1").arg(i);
+        record->dynasty = QStringLiteral("capet");
+        record->name = QStringLiteral("Name%1").arg(i);
+        record->culture = QStringLiteral("french");
+        record->religion = QStringLiteral("catholic");
+        record->birth = QStringLiteral("%1.3.4").arg(1000 + i % 300);
+        record->traits = {QStringLiteral("brave"), QStringLiteral("d_e_3")};
+        Character *previous = window.characters.last();
+        if (i % 2 == 0) {
+            if (i % 4 == 0) {
+                record->fatherId = previous->id;
+            } else {
+                record->spouseIds << previous->id;
+                previous->spouseIds << record->id;
+            }
+        }
+        window.characters.append(record);
+        window.characterMap.insert(record->id, record);
+        window.addCharacterToken(record);
+    }
+    QMetaObject::invokeMethod(&window, "updateAllCharacterText");
+    settle();
+}
+
+void report(const char *what, int count, double ms, double baseline)
+{
+    std::printf("%-28s n=%-6d median %9.3f ms  ratio %8.1f\n", what, count, ms, ms / baseline);
+    std::fflush(stdout);
+}
+
+void run(int count, int runs)
+{
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return;
+    fill(window, count);
+
+    QLineEdit *name = window.ui->nameField;
+    name->setFocus();
+    const double keystroke = medianMs(runs, [&] { QTest::keyClick(name, Qt::Key_A); });
+    const double add =
+        medianMs(runs, [&] { QTest::mouseClick(window.ui->addCharacter, Qt::LeftButton); });
+
+    // The peak so far is the program's own: the comparison editor comes next.
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMb = double(usage.ru_maxrss) / 1024.0;
+
+    // The baseline: a bare editor with the same text.
+    QPlainTextEdit plain;
+    plain.setPlainText(window.ui->characterSheet->toPlainText());
+    plain.resize(400, 600);
+    plain.show();
+    settle();
+    plain.moveCursor(QTextCursor::End);
+    const double baseline = medianMs(runs, [&] { QTest::keyClick(&plain, Qt::Key_A); });
+
+    report("baseline keystroke", count, baseline, baseline);
+    report("keystroke in nameField", count, keystroke, baseline);
+    report("Add Character", count, add, baseline);
+    std::printf("%-28s n=%-6d peak %9.1f MB\n", "memory", count, peakMb);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick")) ||
+                       qEnvironmentVariableIsSet("DYNAST_BENCH_QUICK");
+    const QList<int> sizes = quick ? QList<int>{100} : QList<int>{100, 1000, 10000};
+    for (int count : sizes)
+        run(count, quick ? 5 : 31);
+    return 0;
+}
