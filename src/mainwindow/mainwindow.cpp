@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "scripthighlighter.h"
 #include "scriptwriter.h"
 #include "ui_mainwindow.h"
 
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -61,11 +61,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->deathdayField->setValidator(dateValidator);
 
-    // Anything typed into the pane by hand is overwritten by the next full write.
-    connect(ui->characterSheet->document(), &QTextDocument::contentsChange, this, [this] {
-        if (!writingSheet)
-            sheetInSync = false;
-    });
+    new ScriptHighlighter(ui->characterSheet->document());
 
     scene = new QGraphicsScene(this);
     ui->familyTreeView->setScene(scene);
@@ -127,7 +123,11 @@ void MainWindow::updateAllCharacterText()
 void MainWindow::writeSheetText(const ScriptText::Update &update)
 {
     QPlainTextEdit *pane = ui->characterSheet;
-    const QScopedValueRollback<bool> writing(writingSheet, true);
+    // Our own writes leave no undo step, so one on the stack means the user
+    // typed into the pane: then only a full write restores the sheet text.
+    QTextDocument *document = pane->document();
+    if (document->isUndoAvailable() || document->isRedoAvailable())
+        sheetInSync = false;
     if (update.full || !sheetInSync) {
         pane->setPlainText(scriptText.text());
         sheetInSync = true;
@@ -137,7 +137,6 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
         return;
 
     // Like setPlainText: no undo step.
-    QTextDocument *document = pane->document();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
     cursor.beginEditBlock();

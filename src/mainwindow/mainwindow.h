@@ -86,7 +86,6 @@ private:
     ScriptText scriptText;
     QSet<const Character *> changedRecords;
     bool sheetInSync = false; // the pane holds exactly scriptText's text
-    bool writingSheet = false;
 
     // characters/
 
