@@ -355,7 +355,7 @@ std::map<QString, Glyph> personalityGlyphs()
                 p.rotate(-40 + side * 60);
                 p.setPen(Qt::NoPen);
                 p.setBrush(leafGreen);
-                p.drawEllipse(QPointF(0, -5.5), 2.8, 5.5);
+                p.drawEllipse(QPointF(0, -6), 3.8, 6.5);
                 p.restore();
             }
         }
@@ -548,12 +548,19 @@ std::map<QString, Glyph> personalityGlyphs()
         line(p, 40, 25, 40, 31, 4, gold);
     };
     g["vengeful"] = [](QPainter &p) {
-        // A dagger stabbing down, with a drop of blood.
-        fill(p, polygon({{21.5, 20}, {28.5, 20}, {25, 42}}), QColor(220, 225, 235));
-        line(p, 15, 18, 35, 18, 4.5);
-        line(p, 25, 10, 25, 16, 4.5);
-        disc(p, 25, 8, 3);
-        fill(p, dropPath(36, 27, 4), QColor(255, 60, 60));
+        // A dagger stabbing down, its point bloodied, and a drop of blood.
+        p.save();
+        p.translate(23, 22);
+        p.rotate(-35);
+        fill(p, polygon({{-4, -2}, {4, -2}, {0, 21}}), QColor(225, 230, 240));
+        fill(p, polygon({{-2.3, 11}, {2.3, 11}, {0, 21}}), QColor(255, 50, 50));
+        line(p, -10, -3, 10, -3, 5);
+        line(p, 0, -7, 0, -13, 5);
+        disc(p, 0, -16, 3.2);
+        p.restore();
+        p.setPen(pen(1.2, QColor(255, 200, 200)));
+        p.setBrush(QColor(255, 50, 50));
+        p.drawPath(dropPath(17, 30, 4));
     };
     g["wrathful"] = [](QPainter &p) {
         p.setPen(pen(1.5, QColor(120, 60, 0)));
@@ -1042,8 +1049,8 @@ QColor scaled(const QColor &color, qreal factor)
 void upperGlyph(QPainter &p, const Glyph &glyph)
 {
     p.save();
-    p.translate(25, 19.5);
-    p.scale(0.7, 0.7);
+    p.translate(25, 19);
+    p.scale(0.78, 0.78);
     p.translate(-25, -25);
     glyph(p);
     p.restore();
@@ -1108,8 +1115,12 @@ QImage gradedPicture(bool good, int grade, const Glyph &glyph)
         congenitalBadge(p, top, scaled(top, 0.5), QColor(120, 100, 100));
     }
     upperGlyph(p, glyph);
-    if (!good)
+    if (!good) {
+        // Dim the glyph too, without touching the transparent corners.
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         p.fillRect(QRectF(0, 0, 50, 50), QColor(60, 40, 40, 40 + 25 * grade));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 
     // Grade marks: down arrows for the bad grades, up arrows for the good ones.
     const qreal w = 9, gap = 2.5;
@@ -1147,7 +1158,7 @@ QImage titleIcon(const std::function<void(QPainter &)> &draw)
     QImage image = blank(64);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(titleInk, 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setPen(QPen(titleInk, 8, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     draw(p);
     p.end();
@@ -1456,7 +1467,7 @@ int main(int argc, char **argv)
 
     const QString icons = QStringLiteral("icons/iconthingy/");
     ok &= writeFile(root.filePath(icons + "close_light.png"), pngBytes(titleIcon([](QPainter &p) {
-                        p.setPen(QPen(titleInk, 7, Qt::SolidLine, Qt::RoundCap));
+                        p.setPen(QPen(titleInk, 9, Qt::SolidLine, Qt::RoundCap));
                         p.drawLine(QPointF(18, 18), QPointF(46, 46));
                         p.drawLine(QPointF(46, 18), QPointF(18, 46));
                     })));
