@@ -341,24 +341,24 @@ std::map<QString, Glyph> personalityGlyphs()
         fill(p, polygon({{17, 25}, {9, 32}, {17, 39}}));
     };
     g["forgiving"] = [](QPainter &p) {
+        // An olive branch.
         QPainterPath stem;
-        stem.moveTo(12, 40);
-        stem.quadTo(20, 26, 38, 11);
-        strokePath(p, stem, 3);
-        const QPointF leaves[] = {{18, 30}, {23, 24}, {29, 18}, {34, 14}};
+        stem.moveTo(11, 41);
+        stem.quadTo(20, 27, 38, 10);
+        strokePath(p, stem, 3.2, QColor(190, 150, 100));
+        const QPointF leaves[] = {{17, 32}, {22.5, 25.5}, {28.5, 19}, {34.5, 13.5}};
         for (int i = 0; i < 4; ++i) {
-            for (int side : {-1, 1}) {
-                if (i == 3 && side == 1)
-                    continue;
+            for (qreal angle : {-25.0, 105.0}) {
                 p.save();
                 p.translate(leaves[i]);
-                p.rotate(-40 + side * 60);
+                p.rotate(angle);
                 p.setPen(Qt::NoPen);
                 p.setBrush(leafGreen);
-                p.drawEllipse(QPointF(0, -6), 3.8, 6.5);
+                p.drawEllipse(QPointF(0, -6.5), 3.6, 6.5);
                 p.restore();
             }
         }
+        disc(p, 38.5, 10, 3.5, QColor(120, 160, 60));
     };
     g["generous"] = [](QPainter &p) {
         fill(p, polygon({{13, 23}, {37, 23}, {37, 40}, {13, 40}}));
@@ -548,19 +548,20 @@ std::map<QString, Glyph> personalityGlyphs()
         line(p, 40, 25, 40, 31, 4, gold);
     };
     g["vengeful"] = [](QPainter &p) {
-        // A dagger stabbing down, its point bloodied, and a drop of blood.
-        p.save();
-        p.translate(23, 22);
-        p.rotate(-35);
-        fill(p, polygon({{-4, -2}, {4, -2}, {0, 21}}), QColor(225, 230, 240));
-        fill(p, polygon({{-2.3, 11}, {2.3, 11}, {0, 21}}), QColor(255, 50, 50));
-        line(p, -10, -3, 10, -3, 5);
-        line(p, 0, -7, 0, -13, 5);
-        disc(p, 0, -16, 3.2);
-        p.restore();
-        p.setPen(pen(1.2, QColor(255, 200, 200)));
-        p.setBrush(QColor(255, 50, 50));
-        p.drawPath(dropPath(17, 30, 4));
+        // A skull.
+        fill(p, circlePath(25, 21, 12.5).united([] {
+            QPainterPath jaw;
+            jaw.addRoundedRect(QRectF(17.5, 26, 15, 13), 3, 3);
+            return jaw;
+        }()));
+        const QColor hole(60, 15, 25);
+        p.setPen(Qt::NoPen);
+        p.setBrush(hole);
+        p.drawEllipse(QPointF(19.5, 22), 4.2, 4.8);
+        p.drawEllipse(QPointF(30.5, 22), 4.2, 4.8);
+        fill(p, polygon({{25, 26.5}, {27.3, 31}, {22.7, 31}}), hole);
+        for (qreal x : {21.5, 25.0, 28.5})
+            line(p, x, 34, x, 38.5, 1.6, hole);
     };
     g["wrathful"] = [](QPainter &p) {
         p.setPen(pen(1.5, QColor(120, 60, 0)));
@@ -805,15 +806,22 @@ std::map<QString, Glyph> congenitalGlyphs()
         p.drawEllipse(QPointF(20, 31), 2.5, 4.5);
     };
     g["clubfooted"] = [](QPainter &p) {
+        // A footprint turned inwards.
         p.save();
-        p.translate(25, 27);
-        p.rotate(35);
+        p.translate(27, 27);
+        p.rotate(-30);
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        p.drawEllipse(QPointF(0, 3), 8, 12);
-        const QPointF toes[] = {{-6.5, -11}, {-2.2, -13.5}, {2.4, -13.5}, {6.5, -11.5}};
-        const qreal radii[] = {3.2, 2.8, 2.5, 2.2};
-        for (int i = 0; i < 4; ++i)
+        QPainterPath sole;
+        sole.moveTo(-7, -4);
+        sole.cubicTo(-8, -12, 8, -12, 7, -4);
+        sole.cubicTo(6, 2, 3, 4, 4.5, 10);
+        sole.cubicTo(5.5, 16, -6, 17, -5.5, 10);
+        sole.cubicTo(-5, 4, -6.5, 1, -7, -4);
+        p.drawPath(sole);
+        const QPointF toes[] = {{-7.5, -14}, {-2.8, -16.5}, {1.8, -16.8}, {5.8, -15.3}, {9, -12.5}};
+        const qreal radii[] = {3.4, 2.7, 2.5, 2.2, 2};
+        for (int i = 0; i < 5; ++i)
             p.drawEllipse(toes[i], radii[i], radii[i]);
         p.restore();
     };
@@ -1123,14 +1131,14 @@ QImage gradedPicture(bool good, int grade, const Glyph &glyph)
     }
 
     // Grade marks: down arrows for the bad grades, up arrows for the good ones.
-    const qreal w = 9, gap = 2.5;
+    const qreal w = 11.5, gap = 2;
     const qreal start = 25 - (grade * w + (grade - 1) * gap) / 2;
     const QColor mark =
         good ? (grade == 3 ? QColor(255, 235, 120) : QColor(200, 255, 170)) : QColor(255, 120, 100);
     for (int i = 0; i < grade; ++i) {
         const qreal x = start + i * (w + gap);
-        const QPainterPath arrow = good ? polygon({{x, 45}, {x + w / 2, 36}, {x + w, 45}})
-                                        : polygon({{x, 36}, {x + w, 36}, {x + w / 2, 45}});
+        const QPainterPath arrow = good ? polygon({{x, 46}, {x + w / 2, 35}, {x + w, 46}})
+                                        : polygon({{x, 35}, {x + w, 35}, {x + w / 2, 46}});
         p.setPen(pen(1.2, QColor(0, 0, 0, 140)));
         p.setBrush(mark);
         p.drawPath(arrow);
