@@ -20,6 +20,7 @@ private slots:
     void titleBarIcon_data();
     void titleBarIcon();
     void programIconHoldsThreeSizes();
+    void appleIconEntriesAreWellFormed();
 };
 
 namespace {
@@ -148,6 +149,32 @@ void TestResources::programIconHoldsThreeSizes()
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
         QCOMPARE(image.pixelColor(sizes.at(i) / 2, sizes.at(i) / 2).alpha(), 255);
     }
+}
+
+void TestResources::appleIconEntriesAreWellFormed()
+{
+    QFile file(iconDir + QStringLiteral("favicon.icns"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto be32 = [&](qsizetype at) { return qFromBigEndian<quint32>(bytes.constData() + at); };
+    QVERIFY(bytes.size() >= 8);
+    QCOMPARE(bytes.left(4), QByteArray("icns"));
+    QCOMPARE(qsizetype(be32(4)), bytes.size());
+
+    // Entries: a four-letter type, a length that counts its own 8-byte
+    // header, and a PNG body; they tile the file exactly.
+    QHash<QByteArray, QSize> found;
+    qsizetype at = 8;
+    while (at + 8 <= bytes.size()) {
+        const qsizetype length = be32(at + 4);
+        QVERIFY(length > 8 && at + length <= bytes.size());
+        const QImage image = QImage::fromData(bytes.mid(at + 8, length - 8), "PNG");
+        QVERIFY(!image.isNull());
+        found.insert(bytes.mid(at, 4), image.size());
+        at += length;
+    }
+    QCOMPARE(at, bytes.size());
+    QCOMPARE(found.value("ic07"), QSize(128, 128));
 }
 
 QTEST_MAIN(TestResources)
