@@ -50,10 +50,18 @@ TextFile::ReadResult TextFile::read(const QString &path)
 
     const QStringConverter::Encoding encoding =
         QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8);
-    // The default flags skip the byte-order mark and replace bad input by U+FFFD.
-    QStringDecoder decoder(encoding);
+    // Skips the byte-order mark and replaces bad input by U+FFFD. The whole
+    // file is one chunk, so Stateless makes a sequence cut off at the end an
+    // error too, instead of input kept waiting for more.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder(data);
-    result.invalidBytes = decoder.hasError();
+    // Qt 6.4's UTF-16 decoder replaces a cut-off last unit without flagging it.
+    qsizetype unitSize = 1;
+    if (encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE)
+        unitSize = 2;
+    else if (encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE)
+        unitSize = 4;
+    result.invalidBytes = decoder.hasError() || data.size() % unitSize != 0;
     result.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.text = text;
