@@ -74,7 +74,9 @@ TextFile::WriteResult TextFile::write(const QString &path, const QString &text)
     WriteResult result;
     QSaveFile file(path);
     // Text mode writes CR LF line ends on Windows and leaves them alone elsewhere.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    // Unbuffered, so that a short write is seen by the loop below, whose next
+    // write then reports the system's reason (a buffered flush would not).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
         result.errorMessage = file.errorString();
         return result;
     }
