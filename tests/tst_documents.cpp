@@ -248,10 +248,10 @@ void TestDocuments::savesUtf8WithoutByteOrderMark()
     Window w;
     const QString path = tmp.filePath("utf16.txt");
     QStringEncoder utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
-    store(path, utf16(QStringLiteral(u"Grüße\r\nzwei")));
+    store(path, utf16(QStringLiteral(u"Gr\u00fc\u00dfe\r\nzwei")));
 
     w.open(path);
-    QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"Grüße\nzwei"));
+    QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"Gr\u00fc\u00dfe\nzwei"));
     w.pane()->moveCursor(QTextCursor::End);
     w.pane()->insertPlainText(QStringLiteral(u"\u00A0drei"));
     w.main->ui->actionSave->trigger();
@@ -379,59 +379,91 @@ void TestDocuments::unsavedChangesQuestion()
     QCOMPARE(w.status(), reloaded ? "File reloaded successfully" : "");
 }
 
-// Yes on an untitled pane, and then the save does not happen: the command
-// stops with the text still there and still modified.
+// Yes, and then the save does not happen: the command stops with the text
+// still there and still modified, and the files as they were.
 void TestDocuments::yesButNothingSaved_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<bool>("saveDialogCancelled");
+    QTest::addColumn<QString>("failure");
 
     for (const char *command : {"close", "reload", "open", "quit"}) {
-        QTest::addRow("%s, Save As cancelled", command) << command << true;
-        QTest::addRow("%s, save fails", command) << command << false;
+        // An untitled pane has nothing to reload from; only a tied one can lose its edits.
+        if (qstrcmp(command, "reload") != 0) {
+            QTest::addRow("%s, untitled, Save As cancelled", command) << command << "cancelled";
+            QTest::addRow("%s, untitled, path under a file", command)
+                << command << "path under file";
+        }
+#ifdef Q_OS_UNIX
+        QTest::addRow("%s, file size limit", command) << command << "size limit";
+#endif
     }
 }
 
 void TestDocuments::yesButNothingSaved()
 {
     QFETCH(QString, command);
-    QFETCH(bool, saveDialogCancelled);
+    QFETCH(QString, failure);
 
     QTemporaryDir dir;
-    const QString blocker = dir.filePath("file.txt");
-    store(blocker, "a file");
-    const QString impossible = blocker + "/child.txt";
+    const QString path = dir.filePath("file.txt");
+    store(path, "on disk");
     Window w;
-    w.type("precious");
-
+    QString text = "precious";
+    QStringList expectedDialogs;
     QList<Handler> handlers{press(QMessageBox::Yes)};
-    QStringList expectedDialogs{"Unsaved Changes", "Save File"};
-    if (saveDialogCancelled) {
-        handlers << dismiss;
+    if (failure == "size limit") {
+        w.open(path);
+        text = "on disk" + QString(10000, QLatin1Char('x'));
+        w.pane()->moveCursor(QTextCursor::End);
+        w.pane()->insertPlainText(text.mid(7));
+        expectedDialogs << "Open File"
+                        << "Unsaved Changes"
+                        << "Cannot Save File";
+        handlers << press(QMessageBox::Ok);
     } else {
-        handlers << choose(impossible) << press(QMessageBox::Ok);
-        expectedDialogs << "Cannot Save File";
+        w.type(text);
+        expectedDialogs << "Unsaved Changes"
+                        << "Save File";
+        if (failure == "cancelled") {
+            handlers << dismiss;
+        } else {
+            handlers << choose(path + "/child.txt") << press(QMessageBox::Ok);
+            expectedDialogs << "Cannot Save File";
+        }
     }
     w.dialogs.answer(handlers);
+
     QCloseEvent quit;
-    if (command == "close")
-        w.main->ui->actionClose->trigger();
-    else if (command == "reload")
-        w.main->ui->actionReload_File->trigger();
-    else if (command == "open")
-        w.main->ui->actionOpen->trigger();
-    else
-        QCoreApplication::sendEvent(w.main, &quit);
+    quit.ignore();
+    {
+#ifdef Q_OS_UNIX
+        std::unique_ptr<FileSizeLimit> limit;
+        if (failure == "size limit") {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            if (!limit->active)
+                QSKIP("Could not lower the file size limit (setrlimit RLIMIT_FSIZE).");
+        }
+#endif
+        if (command == "close")
+            w.main->ui->actionClose->trigger();
+        else if (command == "reload")
+            w.main->ui->actionReload_File->trigger();
+        else if (command == "open")
+            w.main->ui->actionOpen->trigger();
+        else
+            QCoreApplication::sendEvent(w.main, &quit);
+    }
 
     QCOMPARE(w.dialogs.titles(), expectedDialogs);
-    QCOMPARE(w.pane()->toPlainText(), "precious");
+    QCOMPARE(w.pane()->toPlainText(), text);
     QVERIFY(w.modified());
-    QCOMPARE(w.title(), "*Untitled");
-    QCOMPARE(w.main->currentFile, QString());
-    QVERIFY(!quit.isAccepted() || command != "quit");
+    const QString tiedTo = failure == "size limit" ? path : QString();
+    QCOMPARE(w.main->currentFile, tiedTo);
+    QCOMPARE(w.title(), "*" + (tiedTo.isEmpty() ? "Untitled" : tiedTo));
+    QVERIFY(!quit.isAccepted());
+    QCOMPARE(contents(path), "on disk");
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"file.txt"});
-    QCOMPARE(contents(blocker), "a file");
 }
 
 void TestDocuments::saveAsUnderRegularFile()

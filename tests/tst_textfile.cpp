@@ -22,15 +22,15 @@ void TestTextFile::decodes_data()
     QTest::addColumn<bool>("invalidBytes");
 
     // U+0A0D is 0D 0A in UTF-16LE: a byte-wise CR LF that must survive.
-    const QString sample = QStringLiteral(u"Grüße \u0A0D 𝄞\none\ntwo");
+    const QString sample = QStringLiteral(u"Gr\u00fc\u00dfe \u0A0D \U0001D11E\none\ntwo");
 
     QTest::newRow("empty") << QByteArray() << QString() << "UTF-8" << false;
     QTest::newRow("UTF-8, CR LF") << QByteArray("Gr\xc3\xbc\xc3\x9f"
                                                 "e\r\nx\r\n")
-                                  << QStringLiteral(u"Grüße\nx\n") << "UTF-8" << false;
+                                  << QStringLiteral(u"Gr\u00fc\u00dfe\nx\n") << "UTF-8" << false;
     QTest::newRow("UTF-8 BOM") << QByteArray("\xef\xbb\xbfGr\xc3\xbc\xc3\x9f"
                                              "e")
-                               << QStringLiteral(u"Grüße") << "UTF-8" << false;
+                               << QStringLiteral(u"Gr\u00fc\u00dfe") << "UTF-8" << false;
     QStringEncoder utf16le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     QTest::newRow("UTF-16LE BOM, CR LF")
         << QByteArray(utf16le(QString(sample).replace("\n", "\r\n"))) << sample << "UTF-16LE"
