@@ -10,6 +10,7 @@
 #include <QString>
 
 class CharacterToken;
+class QCloseEvent;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class Ui_MainWindow;
@@ -97,5 +98,22 @@ private:
 
     // documents/
 
+    // Each returns whether the document was written; after a failure the
+    // user has been told why and the pane is still modified.
+    bool saveDocument();
+    bool saveDocumentAs();
+    bool writeDocument(const QString &path);
+    // Replaces the pane's text with the file's and ties the document to it;
+    // false, after a warning and with nothing changed, when it cannot be read.
+    bool loadDocument(const QString &path, bool reloading);
+    // Asks whether to save unsaved changes first; returns whether the
+    // command may go on (saved, or changes to be dropped).
+    bool maySetDocumentAside(const QString &question);
+    void updateDocumentTitle();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // (end of documents/)
 };

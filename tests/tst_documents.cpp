@@ -1,0 +1,641 @@
+#include "mainwindow.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+#include "windowframe.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStringConverter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QByteArray eol = "\r\n";
+#else
+const QByteArray eol = "\n";
+#endif
+
+using Handler = std::function<void(QWidget *)>;
+
+Handler choose(const QString &path)
+{
+    return [path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own, which checks the path
+    };
+}
+
+Handler press(QMessageBox::StandardButton button)
+{
+    return [button](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box && box->button(button));
+        box->button(button)->click();
+    };
+}
+
+void dismiss(QWidget *modal)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+// Answers the modal widgets that come up, in order, with the given handlers,
+// and records the title and text of each; any further one is dismissed and
+// recorded too, so an unexpected dialog fails the test instead of blocking it.
+class Dialogs
+{
+public:
+    void answer(QList<Handler> handlers)
+    {
+        pending = std::move(handlers);
+        watch();
+    }
+    QStringList titles() const { return seenTitles; }
+    QString text(int index) const { return seenTexts.value(index); }
+
+private:
+    void watch()
+    {
+        answers.push_back(std::make_unique<TestSupport::ModalAnswer>([this](QWidget *modal) {
+            seenTitles << modal->windowTitle();
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            seenTexts << (box ? box->text() : QString());
+            const Handler handler = pending.isEmpty() ? Handler(dismiss) : pending.takeFirst();
+            watch();
+            handler(modal);
+        }));
+    }
+
+    QList<Handler> pending;
+    std::vector<std::unique_ptr<TestSupport::ModalAnswer>> answers;
+    QStringList seenTitles;
+    QStringList seenTexts;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void store(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A main window in a real frame, the way start-up builds it.
+struct Window
+{
+    Window() { main->frame = &frame; }
+
+    QPlainTextEdit *pane() const { return main->ui->openFileEdit; }
+    bool modified() const { return pane()->document()->isModified(); }
+    QString title() const { return frame.windowTitle(); }
+    QString status() const { return main->ui->statusbar->currentMessage(); }
+    void type(const QString &text) const
+    {
+        pane()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(pane(), text);
+    }
+    // Opens path through the File menu and its dialog.
+    void open(const QString &path)
+    {
+        dialogs.answer({choose(path)});
+        main->ui->actionOpen->trigger();
+    }
+
+    MainWindow *main = new MainWindow();
+    WindowFrame frame{nullptr, main};
+    Dialogs dialogs;
+};
+
+#ifdef Q_OS_UNIX
+// Lowers this process's file size limit while it lives; writes past the limit
+// then fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+            return;
+        rlimit lowered = old;
+        lowered.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (active)
+            setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+#endif
+
+} // namespace
+
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titleFollowsDocument();
+    void savesUtf8WithoutByteOrderMark();
+    void warnsAboutUndecodableBytes();
+    void unsavedChangesQuestion_data();
+    void unsavedChangesQuestion();
+    void yesButNothingSaved_data();
+    void yesButNothingSaved();
+    void saveAsUnderRegularFile();
+    void saveOverFileSizeLimit_data();
+    void saveOverFileSizeLimit();
+    void unreadableFileChangesNothing_data();
+    void unreadableFileChangesNothing();
+    void showInFileBrowser();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestDocuments::initTestCase()
+{
+    // The Qt file dialog, answerable from the test, on every platform.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // No session bus: the file browser request takes its fallback, which the
+    // test catches with a URL handler instead of starting anything.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dynast-test-bus");
+    QVERIFY(tmp.isValid());
+}
+
+void TestDocuments::titleFollowsDocument()
+{
+    Window w;
+    const QString path = tmp.filePath("title.txt");
+    QCOMPARE(w.title(), "Untitled");
+
+    w.type("ab");
+    QCOMPARE(w.title(), "*Untitled");
+    QTest::keyClick(w.pane(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.pane()->toPlainText(), QString());
+    QCOMPARE(w.title(), "Untitled");
+
+    w.type("hello");
+    w.dialogs.answer({choose(path)});
+    w.main->ui->actionSave->trigger(); // untitled: goes to Save As
+    QCOMPARE(w.dialogs.titles(), QStringList{"Save File"});
+    QCOMPARE(w.title(), path);
+    QCOMPARE(w.main->currentFile, path);
+    QCOMPARE(contents(path), "hello");
+
+    w.type("!");
+    QCOMPARE(w.title(), "*" + path);
+    QTest::keyClick(w.pane(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.title(), path);
+
+    w.type("?");
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(w.title(), path);
+    QCOMPARE(contents(path), "hello?");
+
+    w.main->ui->actionClose->trigger();
+    QCOMPARE(w.title(), "Untitled");
+    QCOMPARE(w.pane()->toPlainText(), QString());
+    QCOMPARE(w.main->currentFile, QString());
+
+    w.open(path);
+    QCOMPARE(w.title(), path);
+    QCOMPARE(w.pane()->toPlainText(), "hello?");
+    QVERIFY(!w.modified());
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Save File", "Open File"}));
+}
+
+void TestDocuments::savesUtf8WithoutByteOrderMark()
+{
+    Window w;
+    const QString path = tmp.filePath("utf16.txt");
+    QStringEncoder utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    store(path, utf16(QStringLiteral(u"Gr\u00fc\u00dfe\r\nzwei")));
+
+    w.open(path);
+    QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"Gr\u00fc\u00dfe\nzwei"));
+    w.pane()->moveCursor(QTextCursor::End);
+    w.pane()->insertPlainText(QStringLiteral(u"\u00A0drei"));
+    w.main->ui->actionSave->trigger();
+
+    QCOMPARE(w.dialogs.titles(), QStringList{"Open File"});
+    QCOMPARE(contents(path), "Gr\xc3\xbc\xc3\x9f"
+                             "e" +
+                                 eol + "zwei drei");
+    QVERIFY(!w.modified());
+}
+
+void TestDocuments::warnsAboutUndecodableBytes()
+{
+    Window w;
+    const QString path = tmp.filePath("latin1.txt");
+    store(path, "caf\xe9\n");
+
+    w.dialogs.answer({choose(path), press(QMessageBox::Ok)});
+    w.main->ui->actionOpen->trigger();
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Undecodable Text"}));
+    QVERIFY(w.dialogs.text(1).contains(QDir::toNativeSeparators(path)));
+    QVERIFY(w.dialogs.text(1).contains("UTF-8"));
+    // The file still opens, and the warning was true: saving replaces the byte.
+    QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"caf\uFFFD\n"));
+    QCOMPARE(w.title(), path);
+    QCOMPARE(contents(path), "caf\xe9\n");
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(contents(path), "caf\xef\xbf\xbd" + eol);
+}
+
+// Every command that would drop the pane's text, answered each way, on a
+// pane whose file holds "saved" and whose text is "saved, edited".
+void TestDocuments::unsavedChangesQuestion_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("paneAfter");
+    QTest::addColumn<bool>("modifiedAfter");
+    QTest::addColumn<QByteArray>("fileAfter");
+    QTest::addColumn<bool>("quitAccepted");
+
+    const QString edited = "saved, edited";
+    const QString other = "other file";
+    const int cancel = QMessageBox::Cancel, no = QMessageBox::No, yes = QMessageBox::Yes;
+    const QString prefix = "You have unsaved changes. Do you want to save them before ";
+    const QString closing = prefix + "closing?", reloading = prefix + "reloading?",
+                  opening = prefix + "opening another file?", quitting = prefix + "quitting?";
+
+    QTest::newRow("close, Cancel")
+        << "close" << cancel << closing << edited << true << QByteArray("saved") << false;
+    QTest::newRow("close, No") << "close" << no << closing << "" << false << QByteArray("saved")
+                               << false;
+    QTest::newRow("close, Yes") << "close" << yes << closing << "" << false
+                                << QByteArray("saved, edited") << false;
+    QTest::newRow("reload, Cancel")
+        << "reload" << cancel << reloading << edited << true << QByteArray("saved") << false;
+    QTest::newRow("reload, No") << "reload" << no << reloading << "saved" << false
+                                << QByteArray("saved") << false;
+    QTest::newRow("reload, Yes") << "reload" << yes << reloading << edited << false
+                                 << QByteArray("saved, edited") << false;
+    QTest::newRow("open, Cancel") << "open" << cancel << opening << edited << true
+                                  << QByteArray("saved") << false;
+    QTest::newRow("open, No") << "open" << no << opening << other << false << QByteArray("saved")
+                              << false;
+    QTest::newRow("open, Yes") << "open" << yes << opening << other << false
+                               << QByteArray("saved, edited") << false;
+    QTest::newRow("quit, Cancel") << "quit" << cancel << quitting << edited << true
+                                  << QByteArray("saved") << false;
+    QTest::newRow("quit, No") << "quit" << no << quitting << edited << true << QByteArray("saved")
+                              << true;
+    QTest::newRow("quit, Yes") << "quit" << yes << quitting << edited << false
+                               << QByteArray("saved, edited") << true;
+}
+
+void TestDocuments::unsavedChangesQuestion()
+{
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, paneAfter);
+    QFETCH(bool, modifiedAfter);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(bool, quitAccepted);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.txt");
+    const QString otherPath = dir.filePath("other.txt");
+    store(path, "saved");
+    store(otherPath, "other file");
+    Window w;
+    w.open(path);
+    w.type(", edited");
+
+    QList<Handler> handlers{press(QMessageBox::StandardButton(answer))};
+    QStringList expectedDialogs{"Open File", "Unsaved Changes"};
+    if (command == "open" && answer != QMessageBox::Cancel) {
+        handlers << choose(otherPath);
+        expectedDialogs << "Open File";
+    }
+    w.dialogs.answer(handlers);
+    QCloseEvent quit;
+    quit.ignore();
+    if (command == "close")
+        w.main->ui->actionClose->trigger();
+    else if (command == "reload")
+        w.main->ui->actionReload_File->trigger();
+    else if (command == "open")
+        w.main->ui->actionOpen->trigger();
+    else
+        QCoreApplication::sendEvent(w.main, &quit);
+
+    QCOMPARE(w.dialogs.titles(), expectedDialogs);
+    QCOMPARE(w.dialogs.text(1), question);
+    QCOMPARE(w.pane()->toPlainText(), paneAfter);
+    QCOMPARE(w.modified(), modifiedAfter);
+    QCOMPARE(contents(path), fileAfter);
+    QCOMPARE(contents(otherPath), "other file");
+    QCOMPARE(quit.isAccepted(), quitAccepted);
+    const QString file = command == "close" && answer != QMessageBox::Cancel ? "Untitled"
+                         : paneAfter == "other file"                         ? otherPath
+                                                                             : path;
+    QCOMPARE(w.title(), (modifiedAfter ? "*" : "") + file);
+    const bool reloaded = command == "reload" && answer != QMessageBox::Cancel;
+    QCOMPARE(w.status(), reloaded ? "File reloaded successfully" : "");
+}
+
+// Yes, and then the save does not happen: the command stops with the text
+// still there and still modified, and the files as they were.
+void TestDocuments::yesButNothingSaved_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failure");
+
+    for (const char *command : {"close", "reload", "open", "quit"}) {
+        // An untitled pane has nothing to reload from; only a tied one can lose its edits.
+        if (qstrcmp(command, "reload") != 0) {
+            QTest::addRow("%s, untitled, Save As cancelled", command) << command << "cancelled";
+            QTest::addRow("%s, untitled, path under a file", command)
+                << command << "path under file";
+        }
+#ifdef Q_OS_UNIX
+        QTest::addRow("%s, file size limit", command) << command << "size limit";
+#endif
+    }
+}
+
+void TestDocuments::yesButNothingSaved()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, failure);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("file.txt");
+    store(path, "on disk");
+    Window w;
+    QString text = "precious";
+    QStringList expectedDialogs;
+    QList<Handler> handlers{press(QMessageBox::Yes)};
+    if (failure == "size limit") {
+        w.open(path);
+        text = "on disk" + QString(10000, QLatin1Char('x'));
+        w.pane()->moveCursor(QTextCursor::End);
+        w.pane()->insertPlainText(text.mid(7));
+        expectedDialogs << "Open File"
+                        << "Unsaved Changes"
+                        << "Cannot Save File";
+        handlers << press(QMessageBox::Ok);
+    } else {
+        w.type(text);
+        expectedDialogs << "Unsaved Changes"
+                        << "Save File";
+        if (failure == "cancelled") {
+            handlers << dismiss;
+        } else {
+            handlers << choose(path + "/child.txt") << press(QMessageBox::Ok);
+            expectedDialogs << "Cannot Save File";
+        }
+    }
+    w.dialogs.answer(handlers);
+
+    QCloseEvent quit;
+    quit.ignore();
+    {
+#ifdef Q_OS_UNIX
+        std::unique_ptr<FileSizeLimit> limit;
+        if (failure == "size limit") {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            if (!limit->active)
+                QSKIP("Could not lower the file size limit (setrlimit RLIMIT_FSIZE).");
+        }
+#endif
+        if (command == "close")
+            w.main->ui->actionClose->trigger();
+        else if (command == "reload")
+            w.main->ui->actionReload_File->trigger();
+        else if (command == "open")
+            w.main->ui->actionOpen->trigger();
+        else
+            QCoreApplication::sendEvent(w.main, &quit);
+    }
+
+    QCOMPARE(w.dialogs.titles(), expectedDialogs);
+    QCOMPARE(w.pane()->toPlainText(), text);
+    QVERIFY(w.modified());
+    const QString tiedTo = failure == "size limit" ? path : QString();
+    QCOMPARE(w.main->currentFile, tiedTo);
+    QCOMPARE(w.title(), "*" + (tiedTo.isEmpty() ? "Untitled" : tiedTo));
+    QVERIFY(!quit.isAccepted());
+    QCOMPARE(contents(path), "on disk");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"file.txt"});
+}
+
+void TestDocuments::saveAsUnderRegularFile()
+{
+    Window w;
+    const QString path = tmp.filePath("kept.txt");
+    store(path, "kept");
+    const QString impossible = path + "/child.txt";
+    w.open(path);
+    w.type(" and more");
+
+    w.dialogs.answer({choose(impossible), press(QMessageBox::Ok)});
+    w.main->ui->actionSave_As->trigger();
+
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Save File", "Cannot Save File"}));
+    const QString message = w.dialogs.text(2);
+    QVERIFY2(
+        message.startsWith("Could not save \"" + QDir::toNativeSeparators(impossible) + "\": "),
+        qPrintable(message));
+    QCOMPARE(w.pane()->toPlainText(), "kept and more");
+    QVERIFY(w.modified());
+    QCOMPARE(w.main->currentFile, path);
+    QCOMPARE(w.title(), "*" + path);
+    QCOMPARE(contents(path), "kept");
+}
+
+void TestDocuments::saveOverFileSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    // Below the file's write buffer the failure only shows when it is flushed.
+    QTest::newRow("buffered") << 10000;
+    QTest::newRow("direct") << 300000;
+}
+
+void TestDocuments::saveOverFileSizeLimit()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Needs a file size limit (setrlimit), which this platform does not have.");
+#else
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.txt");
+    store(path, "old text\n");
+    Window w;
+    w.open(path);
+    const QString pasted(size, QLatin1Char('x'));
+    w.pane()->moveCursor(QTextCursor::End);
+    w.pane()->insertPlainText(pasted);
+
+    w.dialogs.answer({press(QMessageBox::Ok)});
+    {
+        FileSizeLimit limit(4096);
+        if (!limit.active)
+            QSKIP("Could not lower the file size limit (setrlimit RLIMIT_FSIZE).");
+        w.main->ui->actionSave->trigger();
+    }
+
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Cannot Save File"}));
+    QCOMPARE(w.dialogs.text(1).section("\n", 0, 0),
+             "Could not save \"" + QDir::toNativeSeparators(path) +
+                 "\": " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(w.pane()->toPlainText(), "old text\n" + pasted);
+    QVERIFY(w.modified());
+    QCOMPARE(w.title(), "*" + path);
+    QCOMPARE(contents(path), "old text\n");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"old.txt"});
+#endif
+}
+
+// The file under an open document turns unreadable, or the Open dialog
+// returns something that must not be read: a warning, and nothing changes.
+void TestDocuments::unreadableFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("replacement");
+
+    QTest::newRow("reload, deleted") << "reload"
+                                     << "nothing";
+    QTest::newRow("reload, folder") << "reload"
+                                    << "folder";
+#ifdef Q_OS_UNIX
+    QTest::newRow("reload, FIFO") << "reload"
+                                  << "fifo";
+    QTest::newRow("open, FIFO") << "open"
+                                << "fifo";
+    QTest::newRow("open, link to FIFO") << "open"
+                                        << "link to fifo";
+#endif
+}
+
+void TestDocuments::unreadableFileChangesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, replacement);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.txt");
+    store(path, "on disk");
+    Window w;
+    w.open(path);
+    w.type(", typed");
+
+    QString target = path;
+    if (command == "open")
+        target = dir.filePath("special");
+    else
+        QVERIFY(QFile::remove(path));
+    if (replacement == "folder")
+        QVERIFY(QDir().mkdir(target));
+#ifdef Q_OS_UNIX
+    if (replacement.endsWith("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    if (replacement == "fifo")
+        QVERIFY(QFile::rename(dir.filePath("fifo"), target));
+    if (replacement == "link to fifo")
+        QVERIFY(QFile::link(dir.filePath("fifo"), target));
+#endif
+
+    QList<Handler> handlers{press(QMessageBox::No)};
+    if (command == "open")
+        handlers << choose(target);
+    handlers << press(QMessageBox::Ok);
+    w.dialogs.answer(handlers);
+    if (command == "open")
+        w.main->ui->actionOpen->trigger();
+    else
+        w.main->ui->actionReload_File->trigger();
+
+    const QString failure = command == "open" ? "Cannot Open File" : "Cannot Reload File";
+    QCOMPARE(w.dialogs.titles().last(), failure);
+    QVERIFY2(w.dialogs.text(w.dialogs.titles().size() - 1)
+                 .contains("\"" + QDir::toNativeSeparators(target) + "\": "),
+             qPrintable(w.dialogs.text(w.dialogs.titles().size() - 1)));
+    QCOMPARE(w.pane()->toPlainText(), "on disk, typed");
+    QVERIFY(w.modified());
+    QCOMPARE(w.main->currentFile, path);
+    QCOMPARE(w.title(), "*" + path);
+    QCOMPARE(w.status(), QString());
+}
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void record(const QUrl &url) { urls << url; }
+};
+
+void TestDocuments::showInFileBrowser()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Would start Explorer.");
+#else
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "record");
+    Window w;
+    w.main->ui->actionOpen_in_File_Explorer->trigger();
+    QCOMPARE(w.status(), "No File Open");
+    QVERIFY(recorder.urls.isEmpty());
+
+    const QString path = tmp.filePath("shown.txt");
+    store(path, "x");
+    w.open(path);
+    w.main->ui->actionOpen_in_File_Explorer->trigger();
+    QTRY_COMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(tmp.path())});
+    QDesktopServices::unsetUrlHandler("file");
+#endif
+}
+
+QTEST_MAIN(TestDocuments)
+#include "tst_documents.moc"
