@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A strict reader of the brace-and-equals script syntax, for checking what
+// the writer produces: "key = value" and "key = { ... }" (nested), bare tokens,
+// quoted strings with \" and \\ escapes, and # comments to the end of a line.
+namespace ScriptReader {
+
+struct Entry
+{
+    QString key;
+    QString value; // empty for a block
+    bool valueQuoted = false;
+    bool isBlock = false;
+    QList<Entry> children; // the entries of a block, in order
+};
+
+struct Result
+{
+    QList<Entry> entries;
+    QString error; // empty when the whole text was read
+    bool ok() const { return error.isEmpty(); }
+};
+
+Result read(const QString &text);
+
+// The first entry with this key among entries, or null.
+const Entry *child(const QList<Entry> &entries, const QString &key);
+
+} // namespace ScriptReader
