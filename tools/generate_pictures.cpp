@@ -1,7 +1,10 @@
 // Draws every picture of the embedded resource bundle: the title-bar icons,
 // the program icon (.ico and .icns) and the 109 trait pictures.
 //
-//   generate_pictures <resources dir> [--sheet <contact sheet.png>]
+//   generate_pictures <resources dir> [--sheet <contact sheet.png>] [--desktop-icons <dir>]
+//
+// --desktop-icons writes the program icon as <dir>/hicolor/<N>x<N>/apps/dynast.png
+// for the sizes desktops look up.
 //
 // Everything is painted here with QPainter; no font is used for the pictures
 // themselves, so the output does not depend on the fonts of the machine. The
@@ -1462,8 +1465,15 @@ int main(int argc, char **argv)
         sheetPath = args.at(sheetIndex + 1);
         args.remove(sheetIndex, 2);
     }
+    QString desktopIcons;
+    const int desktopIndex = int(args.indexOf(QStringLiteral("--desktop-icons")));
+    if (desktopIndex >= 0 && desktopIndex + 1 < args.size()) {
+        desktopIcons = args.at(desktopIndex + 1);
+        args.remove(desktopIndex, 2);
+    }
     if (args.size() != 1) {
-        QTextStream(stderr) << "usage: generate_pictures <resources dir> [--sheet <file.png>]\n";
+        QTextStream(stderr) << "usage: generate_pictures <resources dir> [--sheet <file.png>] "
+                               "[--desktop-icons <dir>]\n";
         return 2;
     }
     const QDir root(args.first());
@@ -1498,6 +1508,15 @@ int main(int argc, char **argv)
     ok &= writeFile(root.filePath(icons + "favicon.ico"),
                     icoFile({programIcon(48), programIcon(32), programIcon(16)}));
     ok &= writeFile(root.filePath(icons + "favicon.icns"), icnsFile());
+
+    if (!desktopIcons.isEmpty()) {
+        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+            const QString path = QStringLiteral("%1/hicolor/%2x%2/apps/dynast.png")
+                                     .arg(desktopIcons, QString::number(size));
+            QDir().mkpath(QFileInfo(path).path());
+            ok &= writeFile(path, pngBytes(programIcon(size)));
+        }
+    }
 
     if (!sheetPath.isEmpty()) {
         const QImage sheet = contactSheet(pictures);
