@@ -1,0 +1,100 @@
+#include "treeexport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+
+#ifdef DYNAST_HAVE_SVG
+#include <QSvgGenerator>
+#endif
+
+namespace TreeExport {
+
+namespace {
+
+constexpr int margin = 20;
+const QColor background(33, 33, 33);
+
+QRectF sourceRect(QGraphicsScene *scene)
+{
+    QRectF rect = scene->itemsBoundingRect();
+    if (rect.isEmpty())
+        rect = QRectF(0, 0, 1, 1);
+    return rect.adjusted(-margin, -margin, margin, margin);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QString save(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+} // namespace
+
+QImage renderImage(QGraphicsScene *scene)
+{
+    const QRectF source = sourceRect(scene);
+    QImage image(source.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    scene->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+    painter.end();
+    return image;
+}
+
+QString writePng(QGraphicsScene *scene, const QString &path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!renderImage(scene).save(&buffer, "PNG"))
+        return tr("The picture could not be encoded.");
+    return save(path, bytes);
+}
+
+QString writeSvg(QGraphicsScene *scene, const QString &path)
+{
+#ifdef DYNAST_HAVE_SVG
+    const QRectF source = sourceRect(scene);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(source.size().toSize());
+    generator.setViewBox(QRectF(QPointF(0, 0), source.size()));
+    generator.setTitle(QStringLiteral("Family tree"));
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return tr("The drawing could not be encoded.");
+    painter.fillRect(QRectF(QPointF(0, 0), source.size()), background);
+    scene->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+    painter.end();
+    return save(path, bytes);
+#else
+    Q_UNUSED(scene)
+    Q_UNUSED(path)
+    return tr("This build has no SVG support.");
+#endif
+}
+
+} // namespace TreeExport
