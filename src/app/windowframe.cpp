@@ -233,6 +233,7 @@ void WindowFrame::mousePressEvent(QMouseEvent *event)
         // A left-only press means any earlier drag has ended, even when its
         // release never reached us (as after an interactive system move).
         dragPosition = onStrip ? pos : QPoint(0, 0);
+        systemMoveAsked = false;
     }
     if (event->button() == Qt::RightButton && onStrip)
         showHeaderMenu(pos);
@@ -242,13 +243,19 @@ void WindowFrame::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() != Qt::LeftButton || dragPosition.isNull())
         return;
-    // Started on the first move rather than on the press, so that a press
-    // alone (the first half of a double click) stays with us. Where the
-    // window system cannot run the move, the frame follows the pointer.
-    if (QWindow *window = windowHandle(); window && window->startSystemMove())
-        return;
     const QPointF topLeft = event->globalPosition() - QPointF(dragPosition);
     move(int(topLeft.x()), int(topLeft.y()));
+
+    // On the first move of a drag, hand it to the window system where it can
+    // run it (Wayland moves windows no other way); from then on the pointer
+    // events go to the window system. Asked once per press: a second request
+    // can outlive the drag. Not on the press itself, where the window system
+    // would swallow the second click of a double click.
+    if (!systemMoveAsked) {
+        systemMoveAsked = true;
+        if (QWindow *window = windowHandle())
+            window->startSystemMove();
+    }
 }
 
 void WindowFrame::mouseReleaseEvent(QMouseEvent *)

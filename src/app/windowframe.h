@@ -59,4 +59,6 @@ private:
     QPoint dragPosition;
     // Width of the resize border at the window's edges, in pixels.
     int borderWidth;
+    // Whether the current drag was offered to the window system's move.
+    bool systemMoveAsked = false;
 };
