@@ -1,23 +1,312 @@
 #include "windowframe.h"
 
-#include <QVBoxLayout>
+#include "frameedges.h"
+#include "ui_windowframe.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWindow>
+#include <QtMath>
+
+#include <cmath>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr QLatin1String faviconPath(":/icons/iconthingy/favicon.ico");
+constexpr QLatin1String closeIconPath(":/icons/iconthingy/close_light.png");
+constexpr QLatin1String maximizeIconPath(":/icons/iconthingy/maximize_light.png");
+constexpr QLatin1String minimizeIconPath(":/icons/iconthingy/minimize_light.png");
+constexpr QLatin1String defaultSizeIconPath(":/icons/iconthingy/default_size_light.png");
+
+// Each coordinate to the nearest integer, halves away from zero.
+QPoint rounded(const QPointF &point)
+{
+    return QPoint(int(std::lround(point.x())), int(std::lround(point.y())));
+}
+
+bool isResizeCursor(Qt::CursorShape shape)
+{
+    return shape == Qt::SizeHorCursor || shape == Qt::SizeVerCursor ||
+           shape == Qt::SizeFDiagCursor || shape == Qt::SizeBDiagCursor;
+}
+
+} // namespace
 
 WindowFrame::WindowFrame(QWidget *parent, QWidget *child)
     : QFrame(parent)
+    , ui(new Ui_WindowFrame)
+    , mainBody(nullptr)
+    , dragPosition(0, 0)
+    , borderWidth(0)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    ui->setupUi(this);
+    borderWidth = 5;
+
+    setTitleIcon(faviconPath);
+    ui->close->setIcon(QIcon(closeIconPath));
+    ui->maximum->setIcon(QIcon(maximizeIconPath));
+    ui->minimum->setIcon(QIcon(minimizeIconPath));
+
     setTitle(tr("Untitled"));
+
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+#ifndef Q_OS_WIN
+    // Windows shows the executable's icon resource; other desktops only know
+    // the icon a window sets.
+    setWindowIcon(QIcon(faviconPath));
+    // The children cover the frame up to its edges, so the resize border has
+    // to see the mouse events of the whole window.
+    setMouseTracking(true);
+    QCoreApplication::instance()->installEventFilter(this);
+#endif
+
     if (child) {
-        layout->addWidget(child);
+        ui->body->layout()->addWidget(child);
         mainBody = child;
+        child->installEventFilter(this);
         resize(child->size());
     }
+
+    adjustSize();
 }
 
-WindowFrame::~WindowFrame() = default;
+WindowFrame::~WindowFrame()
+{
+#ifndef Q_OS_WIN
+    QCoreApplication::instance()->removeEventFilter(this);
+#endif
+    delete ui;
+}
 
 void WindowFrame::setTitle(const QString &text)
 {
+    ui->title->setText(text);
     setWindowTitle(text);
+}
+
+void WindowFrame::enableMinimum(bool enable)
+{
+    ui->minimum->setVisible(enable);
+}
+
+void WindowFrame::enableMaximum(bool enable)
+{
+    ui->maximum->setVisible(enable);
+}
+
+void WindowFrame::enableClose(bool enable)
+{
+    ui->close->setVisible(enable);
+}
+
+void WindowFrame::setTitleIcon(const QString &path)
+{
+    ui->icon->setPixmap(QPixmap(path));
+    ui->icon->setScaledContents(true);
+    ui->icon->setAlignment(Qt::AlignCenter);
+}
+
+void WindowFrame::showHeaderMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    QAction *exitAction = menu.addAction(tr("&Exit"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    menu.exec(mapToGlobal(pos));
+}
+
+void WindowFrame::on_close_clicked()
+{
+    close();
+}
+
+void WindowFrame::on_maximum_clicked()
+{
+    toggleMaximized();
+}
+
+void WindowFrame::on_minimum_clicked()
+{
+    showMinimized();
+}
+
+void WindowFrame::toggleMaximized()
+{
+    if (isMaximized()) {
+        ui->maximum->setIcon(QIcon(maximizeIconPath));
+        showNormal();
+    } else {
+        ui->maximum->setIcon(QIcon(defaultSizeIconPath));
+        showMaximized();
+    }
+}
+
+bool WindowFrame::isTitleStrip(const QWidget *widget) const
+{
+    return widget && (widget == ui->LHeader || widget == ui->title || widget == ui->icon);
+}
+
+bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mainBody) {
+        if (event->type() == QEvent::HideToParent) {
+            hide();
+            return true;
+        }
+        if (event->type() == QEvent::ShowToParent) {
+            show();
+            return true;
+        }
+    }
+#ifndef Q_OS_WIN
+    if (handleEdgeEvent(watched, event))
+        return true;
+#endif
+    return QFrame::eventFilter(watched, event);
+}
+
+bool WindowFrame::handleEdgeEvent(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseMove && type != QEvent::MouseButtonPress) || !watched->isWidgetType())
+        return false;
+    if (static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    QWindow *window = windowHandle();
+    if (!window)
+        return false;
+
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF local = mapFromGlobal(mouse->globalPosition());
+    const QPoint pos(qFloor(local.x()), qFloor(local.y()));
+    const FrameEdges::Edge edge = FrameEdges::hitTest(pos, size(), borderWidth, isMaximized());
+
+    if (type == QEvent::MouseButtonPress) {
+        // Taken only when the window system runs the resize; otherwise the
+        // press goes on to the widget under it.
+        return edge != FrameEdges::Edge::None && mouse->button() == Qt::LeftButton &&
+               mouse->buttons() == Qt::LeftButton &&
+               window->startSystemResize(FrameEdges::qtEdges(edge));
+    }
+
+    if (mouse->buttons() != Qt::NoButton)
+        return false;
+    const Qt::CursorShape shown = window->cursor().shape();
+    if (edge != FrameEdges::Edge::None) {
+        const Qt::CursorShape wanted = FrameEdges::cursorShape(edge);
+        if (shown != wanted)
+            window->setCursor(wanted);
+    } else if (isResizeCursor(shown)) {
+        // Off the border again: give back the cursor of the widget under the
+        // pointer, unless that widget asks for this very shape itself.
+        const QWidget *under = childAt(pos);
+        const QCursor wanted = under ? under->cursor() : cursor();
+        if (wanted.shape() != shown)
+            window->setCursor(wanted);
+    }
+    return false;
+}
+
+void WindowFrame::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = rounded(event->position());
+    const bool onStrip = isTitleStrip(childAt(pos));
+
+    if (event->buttons() == Qt::LeftButton) {
+        // A left-only press means any earlier drag has ended, even when its
+        // release never reached us (as after an interactive system move).
+        dragPosition = onStrip ? pos : QPoint(0, 0);
+        systemMoveAsked = false;
+    }
+    if (event->button() == Qt::RightButton && onStrip)
+        showHeaderMenu(pos);
+}
+
+void WindowFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::LeftButton || dragPosition.isNull())
+        return;
+    const QPointF topLeft = event->globalPosition() - QPointF(dragPosition);
+    move(int(topLeft.x()), int(topLeft.y()));
+
+    // On the first move of a drag, hand it to the window system where it can
+    // run it (Wayland moves windows no other way); from then on the pointer
+    // events go to the window system. Asked once per press: a second request
+    // can outlive the drag. Not on the press itself, where the window system
+    // would swallow the second click of a double click.
+    if (!systemMoveAsked) {
+        systemMoveAsked = true;
+        if (QWindow *window = windowHandle())
+            window->startSystemMove();
+    }
+}
+
+void WindowFrame::mouseReleaseEvent(QMouseEvent *)
+{
+    dragPosition = QPoint(0, 0);
+}
+
+void WindowFrame::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->buttons() == Qt::LeftButton && childAt(rounded(event->position())) == ui->LHeader)
+        toggleMaximized();
+}
+
+void WindowFrame::closeEvent(QCloseEvent *event)
+{
+    // The embedded widget is a child and gets no close event of its own; ask
+    // it, so it can keep the window open (for example over unsaved work).
+    if (mainBody) {
+        QCloseEvent bodyClose;
+        QCoreApplication::sendEvent(mainBody, &bodyClose);
+        if (!bodyClose.isAccepted()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool WindowFrame::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+#ifdef Q_OS_WIN
+    const auto *msg = static_cast<const MSG *>(message);
+    if (msg->message != WM_NCHITTEST)
+        return QFrame::nativeEvent(eventType, message, result);
+    if (isMaximized())
+        return false;
+
+    // Screen position in device pixels as two signed 16-bit words, as
+    // GET_X_LPARAM and GET_Y_LPARAM read them.
+    POINT point;
+    point.x = static_cast<short>(LOWORD(msg->lParam));
+    point.y = static_cast<short>(HIWORD(msg->lParam));
+    ScreenToClient(reinterpret_cast<HWND>(winId()), &point);
+    const qreal ratio = devicePixelRatioF();
+    const QPoint pos(qFloor(point.x / ratio), qFloor(point.y / ratio));
+
+    const FrameEdges::Edge edge = FrameEdges::hitTest(pos, size(), borderWidth, false);
+    if (edge != FrameEdges::Edge::None) {
+        *result = FrameEdges::windowsHitCode(edge);
+        return true;
+    }
+#endif
+    return QFrame::nativeEvent(eventType, message, result);
 }
