@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+class QAction;
+class QGraphicsItem;
+class QGraphicsView;
+
+// Zoom, fit, export and find for the family-tree view. The view keeps its
+// own behaviour (scroll-hand drag, the tokens' menus); this adds Ctrl+wheel
+// and Ctrl +/-/0 zoom about the pointer, a menu on the empty background, and
+// Ctrl+F to find a character.
+class TreeViewController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Finds the token of the character a user typed (script id, id or name).
+    using Finder = std::function<QGraphicsItem *(const QString &text)>;
+
+    TreeViewController(QGraphicsView *view, Finder finder, QObject *parent = nullptr);
+
+    static constexpr double minimumZoom = 0.05;
+    static constexpr double maximumZoom = 8.0;
+    static constexpr double zoomStep = 1.25;
+
+    double zoom() const;
+    // Scales by factor (within the limits) keeping the scene point under
+    // anchor, in viewport coordinates, where it is.
+    void zoomBy(double factor, const QPoint &anchor);
+    void resetZoom();
+    void fitToView();
+    void exportPng();
+    void exportSvg();
+    void find();
+
+    // Centres and selects the item; false when there is none.
+    bool reveal(QGraphicsItem *item);
+
+signals:
+    void message(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPoint zoomAnchor() const;
+    void exportTo(bool svg);
+    void showBackgroundMenu(const QPoint &globalPos);
+
+    QGraphicsView *view;
+    Finder finder;
+};
