@@ -12,6 +12,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+void MainWindow::rewriteSheetFor(const Character *record)
+{
+    markChanged(record);
+    updateAllCharacterText();
+    scrollSheetToEnd();
+}
+
 void MainWindow::on_FieldEdited(const QString &text)
 {
     auto *field = qobject_cast<QLineEdit *>(sender());
@@ -37,9 +44,7 @@ void MainWindow::on_FieldEdited(const QString &text)
         return;
 
     refreshDna(active);
-    markChanged(active);
-    updateAllCharacterText();
-    scrollSheetToEnd();
+    rewriteSheetFor(active);
 }
 
 void MainWindow::refreshDna(Character *record)
@@ -70,9 +75,7 @@ void MainWindow::on_female_checkBox_stateChanged(int state)
     if (!active)
         return;
     active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
-    markChanged(active);
-    updateAllCharacterText();
-    scrollSheetToEnd();
+    rewriteSheetFor(active);
 }
 
 void MainWindow::on_rtraits_checkBox_stateChanged(int state)
@@ -82,9 +85,7 @@ void MainWindow::on_rtraits_checkBox_stateChanged(int state)
         return;
     active->disallowRandomTraits = state == Qt::Checked;
     ui->traitTabs->setVisible(state == Qt::Checked);
-    markChanged(active);
-    updateAllCharacterText();
-    scrollSheetToEnd();
+    rewriteSheetFor(active);
 }
 
 void MainWindow::on_TARQ_checkBox_checkStateChanged(Qt::CheckState state)
@@ -133,9 +134,7 @@ void MainWindow::on_addCharacter_clicked()
     addCharacterToken(record);
 
     refreshDna(record);
-    markChanged(record);
-    updateAllCharacterText();
-    scrollSheetToEnd();
+    rewriteSheetFor(record);
 
     ui->female_checkBox->setChecked(false);
     ui->rtraits_checkBox->setChecked(false);
@@ -175,9 +174,7 @@ void MainWindow::on_actionChange_character_index_triggered()
     ui->female_checkBox->setChecked(active->sex == QLatin1String("female"));
     ui->rtraits_checkBox->setChecked(active->disallowRandomTraits);
 
-    markChanged(active);
-    updateAllCharacterText();
-    scrollSheetToEnd();
+    rewriteSheetFor(active);
 }
 
 void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)

@@ -89,6 +89,8 @@ private:
     bool sheetInSync = false; // the pane holds exactly scriptText's text
 
     // characters/
+    // Rewrites the text after a change of record and scrolls to the end.
+    void rewriteSheetFor(const Character *record);
 
     // (end of characters/)
 

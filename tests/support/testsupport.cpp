@@ -12,47 +12,39 @@ namespace {
 constexpr int pollMs = 10;
 }
 
-ModalAnswer::ModalAnswer(std::function<void(QWidget *)> handler, int timeoutMs)
-    : handler(std::move(handler))
+WidgetAnswer::WidgetAnswer(std::function<QWidget *()> find, std::function<void(QWidget *)> handler,
+                           int timeoutMs)
+    : find(std::move(find))
+    , handler(std::move(handler))
     , remainingMs(timeoutMs)
 {
-    QTimer::singleShot(0, this, &ModalAnswer::poll);
+    QTimer::singleShot(0, this, &WidgetAnswer::poll);
 }
 
-void ModalAnswer::poll()
+void WidgetAnswer::poll()
 {
     if (done)
         return;
-    if (QWidget *modal = QApplication::activeModalWidget()) {
+    if (QWidget *widget = find()) {
         done = true;
-        handler(modal);
+        handler(widget);
         return;
     }
     remainingMs -= pollMs;
     if (remainingMs > 0)
-        QTimer::singleShot(pollMs, this, &ModalAnswer::poll);
+        QTimer::singleShot(pollMs, this, &WidgetAnswer::poll);
 }
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget *)> handler, int timeoutMs)
+    : WidgetAnswer([] { return QApplication::activeModalWidget(); }, std::move(handler), timeoutMs)
+{}
 
 PopupAnswer::PopupAnswer(std::function<void(QMenu *)> handler, int timeoutMs)
-    : handler(std::move(handler))
-    , remainingMs(timeoutMs)
-{
-    QTimer::singleShot(0, this, &PopupAnswer::poll);
-}
-
-void PopupAnswer::poll()
-{
-    if (done)
-        return;
-    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-        done = true;
-        handler(menu);
-        return;
-    }
-    remainingMs -= pollMs;
-    if (remainingMs > 0)
-        QTimer::singleShot(pollMs, this, &PopupAnswer::poll);
-}
+    : WidgetAnswer(
+          []() -> QWidget * { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); },
+          [handler = std::move(handler)](QWidget *menu) { handler(static_cast<QMenu *>(menu)); },
+          timeoutMs)
+{}
 
 bool triggerMenuEntry(QMenu *menu, const QString &text)
 {

@@ -9,38 +9,39 @@ class QMenu;
 
 namespace TestSupport {
 
-// Calls handler with the next modal widget (dialog, message box) as soon as
-// it is shown, from inside its event loop, so a test can answer it without
-// blocking. Gives up after timeoutMs; answered() tells whether it ran.
-class ModalAnswer : public QObject
+// Waits, from a timer inside the event loop that a dialog or menu runs, for
+// the widget that find() returns, then calls handler with it once, so that a
+// test can answer it without blocking. Gives up after timeoutMs; answered()
+// tells whether it ran.
+class WidgetAnswer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ModalAnswer(std::function<void(QWidget *)> handler, int timeoutMs = 5000);
+    WidgetAnswer(std::function<QWidget *()> find, std::function<void(QWidget *)> handler,
+                 int timeoutMs = 5000);
     bool answered() const { return done; }
 
 private:
     void poll();
+    std::function<QWidget *()> find;
     std::function<void(QWidget *)> handler;
     int remainingMs;
     bool done = false;
 };
 
-// Same for the next popup menu: handler receives the open QMenu.
-class PopupAnswer : public QObject
+// The next modal widget (dialog, message box).
+class ModalAnswer : public WidgetAnswer
 {
-    Q_OBJECT
+public:
+    explicit ModalAnswer(std::function<void(QWidget *)> handler, int timeoutMs = 5000);
+};
 
+// The next popup menu.
+class PopupAnswer : public WidgetAnswer
+{
 public:
     explicit PopupAnswer(std::function<void(QMenu *)> handler, int timeoutMs = 5000);
-    bool answered() const { return done; }
-
-private:
-    void poll();
-    std::function<void(QMenu *)> handler;
-    int remainingMs;
-    bool done = false;
 };
 
 // Triggers the entry of menu whose text (without '&') is text; closes the
