@@ -343,6 +343,7 @@ void TestDocuments::unsavedChangesQuestion()
     store(path, "saved");
     store(otherPath, "other file");
     Window w;
+    w.frame.show();
     w.open(path);
     w.type(", edited");
 
@@ -353,8 +354,8 @@ void TestDocuments::unsavedChangesQuestion()
         expectedDialogs << "Open File";
     }
     w.dialogs.answer(handlers);
-    QCloseEvent quit;
-    quit.ignore();
+    // Quitting goes through the frame's close, as the close button does.
+    bool quit = false;
     if (command == "close")
         w.main->ui->actionClose->trigger();
     else if (command == "reload")
@@ -362,7 +363,7 @@ void TestDocuments::unsavedChangesQuestion()
     else if (command == "open")
         w.main->ui->actionOpen->trigger();
     else
-        QCoreApplication::sendEvent(w.main, &quit);
+        quit = w.frame.close();
 
     QCOMPARE(w.dialogs.titles(), expectedDialogs);
     QCOMPARE(w.dialogs.text(1), question);
@@ -370,7 +371,8 @@ void TestDocuments::unsavedChangesQuestion()
     QCOMPARE(w.modified(), modifiedAfter);
     QCOMPARE(contents(path), fileAfter);
     QCOMPARE(contents(otherPath), "other file");
-    QCOMPARE(quit.isAccepted(), quitAccepted);
+    QCOMPARE(quit, quitAccepted);
+    QCOMPARE(w.frame.isHidden(), quitAccepted);
     const QString file = command == "close" && answer != QMessageBox::Cancel ? "Untitled"
                          : paneAfter == "other file"                         ? otherPath
                                                                              : path;
