@@ -2,6 +2,7 @@
 
 #include "scripthighlighter.h"
 #include "scriptwriter.h"
+#include "sheetlayout.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -61,7 +62,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->deathdayField->setValidator(dateValidator);
 
-    new ScriptHighlighter(ui->characterSheet->document());
+    auto *sheetDocument = new QTextDocument(ui->characterSheet);
+    sheetDocument->setDocumentLayout(new SheetLayout(sheetDocument));
+    sheetDocument->setDefaultFont(ui->characterSheet->font());
+    ui->characterSheet->setDocument(sheetDocument);
+    ui->characterSheet->setTabStopDistance(25.0);
+    new ScriptHighlighter(sheetDocument);
 
     scene = new QGraphicsScene(this);
     ui->familyTreeView->setScene(scene);
