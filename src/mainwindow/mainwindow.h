@@ -79,7 +79,7 @@ private:
     // (end of characters/)
 
     // familytree/
-
+    static QString spousePairKey(const QString &first, const QString &second);
     // (end of familytree/)
 
     // documents/
