@@ -8,10 +8,12 @@ TokenPlacement::TokenPlacement(QSizeF tokenSize)
     : tokenSize(tokenSize)
 {}
 
-QPointF TokenPlacement::findFreePlace(const IsFree &isFree)
+QPointF TokenPlacement::findFreePlace(const IsFree &isFree, const EnterRow &enterRow)
 {
     for (int row = openRow;; ++row) {
         const qreal y = row * rowHeight;
+        if (enterRow)
+            enterRow(QRectF(0, y, lastX + tokenSize.width(), tokenSize.height()));
         for (qreal x = 0; x <= lastX; x += step) {
             if (isFree(QPointF(x, y))) {
                 openRow = row;

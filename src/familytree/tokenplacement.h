@@ -24,10 +24,13 @@ public:
     // isFree(place) tells whether a token with its top-left corner at place
     // would collide with nothing.
     using IsFree = std::function<bool(QPointF place)>;
+    // Told of each row (by its y, with the area its trial boxes cover) before
+    // its places are tried, so a caller can gather the row's items once.
+    using EnterRow = std::function<void(const QRectF &rowArea)>;
 
     explicit TokenPlacement(QSizeF tokenSize);
 
-    QPointF findFreePlace(const IsFree &isFree);
+    QPointF findFreePlace(const IsFree &isFree, const EnterRow &enterRow = {});
 
     // Something covering sceneRect has moved away or been removed.
     void released(const QRectF &sceneRect);
