@@ -67,8 +67,7 @@ void verifyLinesFollowRecords(MainWindow &window)
             start = LineRoutes::coupleStart(bottomOf(window, child->fatherId),
                                             bottomOf(window, child->motherId));
         else
-            start = bottomOf(window, child->fatherId.isEmpty() ? child->motherId
-                                                               : child->fatherId);
+            start = bottomOf(window, child->fatherId.isEmpty() ? child->motherId : child->fatherId);
         const QPointF end = LineRoutes::topCentre(window.tokenMap.value(child->id)->pos(), box);
         QCOMPARE(it.value()->path(), LineRoutes::toPath(LineRoutes::parentRoute(start, end)));
     }
@@ -118,8 +117,9 @@ void TestFamilyTree::rowsOfSix()
     QList<QPointF> places;
     for (const Character *record : std::as_const(window.characters))
         places << tokenOf(window, record)->pos();
-    QCOMPARE(places, QList<QPointF>({{0, 0}, {100, 0}, {200, 0}, {300, 0}, {400, 0}, {500, 0},
-                                     {0, 80}, {100, 80}}));
+    QCOMPARE(places,
+             QList<QPointF>(
+                 {{0, 0}, {100, 0}, {200, 0}, {300, 0}, {400, 0}, {500, 0}, {0, 80}, {100, 80}}));
 }
 
 void TestFamilyTree::placeMeetingALineIsSkipped()
