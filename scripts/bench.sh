@@ -7,5 +7,5 @@ export QT_QPA_PLATFORM=offscreen
 for bench in "$DYNAST_BUILD"/bench/bench_*; do
     [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
-    "$bench" "$@"
+    "$bench"
 done

@@ -1,8 +1,310 @@
+// Token creation and the connector lines of the family tree.
+//
+// Every stored line always has the route that follows from the records and
+// the token positions: a parent line from the child's father (else mother),
+// or from the middle of both parents' bar; a spouse line from the pair's
+// first member to the other. Link fields change only through the tokens'
+// link steps and the two removals here, each of which re-routes what it
+// changes, so a move needs to re-route only the lines that touch the moved
+// token; the line indexes say which.
 #include "mainwindow.h"
 
-void MainWindow::addCharacterToken(Character *) {}
-void MainWindow::drawSpouseLine(QString, QString) {}
-void MainWindow::drawParentLine(QString, QString) {}
-void MainWindow::updateAllLines() {}
-void MainWindow::on_removeSpousesRequested(QString) {}
-void MainWindow::on_removeParentsRequested(QString) {}
+#include "characterregistry.h"
+#include "charactertoken.h"
+#include "lineroutes.h"
+
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QPen>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+const QSizeF tokenSize(100, 50);
+
+QPen linePen()
+{
+    return QPen(QBrush(Qt::white), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QPointF bottomOf(const CharacterToken *token)
+{
+    return LineRoutes::bottomCentre(token->pos(), tokenSize);
+}
+
+} // namespace
+
+// spouseLines holds one line per married pair, under "<first id>\n<second id>",
+// the first being the character that was dropped when the pair was first
+// linked. Ids never hold a line break: dynasties are bare words (the dynasty
+// field's validator refuses white space) and the rest is "_<number>".
+QString MainWindow::spousePairKey(const QString &first, const QString &second)
+{
+    return first + QLatin1Char('\n') + second;
+}
+
+// The key under which the pair's line is stored, whichever was dropped; empty
+// when the pair has no line.
+QString MainWindow::storedSpousePairKey(const QString &oneId, const QString &otherId) const
+{
+    QString key = spousePairKey(oneId, otherId);
+    if (spouseLines.contains(key))
+        return key;
+    key = spousePairKey(otherId, oneId);
+    if (spouseLines.contains(key))
+        return key;
+    return QString();
+}
+
+void MainWindow::forgetFamilyTree()
+{
+    parentLineIndex.clear();
+    spouseLineIndex.clear();
+    tokenPlaces.clear();
+    placement.forget();
+}
+
+// Whether probe, moved to place, would collide with any of the items near
+// it (those whose bounding rects reach into the row: nothing else can meet
+// the probe's box). The probe is not in the scene, so its trial moves
+// disturb nothing there.
+bool MainWindow::placeIsFree(CharacterToken *probe, QPointF place,
+                             const QList<QGraphicsItem *> &near) const
+{
+    probe->setPos(place);
+    const QRectF box(place, tokenSize);
+    for (const QGraphicsItem *item : near) {
+        if (item->sceneBoundingRect().intersects(box) &&
+            probe->collidesWithItem(item, Qt::IntersectsItemShape))
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::addCharacterToken(Character *character)
+{
+    auto *token = new CharacterToken(character);
+    connect(token, &CharacterToken::relationshipsChanged, this,
+            &MainWindow::updateAllCharacterText);
+    connect(token, &CharacterToken::spousesSet, this, &MainWindow::drawSpouseLine);
+    connect(token, &CharacterToken::parentSet, this, &MainWindow::drawParentLine);
+    connect(token, &CharacterToken::tokenMoved, this, &MainWindow::updateAllLines);
+    connect(token, &CharacterToken::removeSpousesRequested, this,
+            &MainWindow::on_removeSpousesRequested);
+    connect(token, &CharacterToken::removeParentsRequested, this,
+            &MainWindow::on_removeParentsRequested);
+
+    // Find the place first, with the token outside the scene and silent: an
+    // unplaced token has no lines, so its trial places move nothing else.
+    QPointF place;
+    {
+        const QSignalBlocker silent(token);
+        QList<QGraphicsItem *> near;
+        const auto enterRow = [this, &near](const QRectF &rowArea) {
+            near = scene->items(rowArea, Qt::IntersectsItemBoundingRect);
+            // Tokens first: their boxes are quick to test and fill most places.
+            std::stable_partition(near.begin(), near.end(), [](const QGraphicsItem *item) {
+                return item->type() == CharacterToken::Type;
+            });
+        };
+        place = placement.findFreePlace(
+            [this, token, &near](QPointF trial) { return placeIsFree(token, trial, near); },
+            enterRow);
+        token->setPos(0, 0);
+    }
+    scene->addItem(token);
+    token->setPos(place);
+    tokenPlaces.insert(character->id, place);
+    tokenMap.insert(character->id, token);
+}
+
+void MainWindow::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
+{
+    if (line->path() == path)
+        return;
+    placement.released(line->sceneBoundingRect());
+    line->setPath(path);
+}
+
+void MainWindow::deleteLine(QGraphicsPathItem *line)
+{
+    placement.released(line->sceneBoundingRect());
+    scene->removeItem(line);
+    delete line;
+}
+
+void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)
+{
+    const CharacterToken *first = tokenMap.value(char1Id);
+    const CharacterToken *second = tokenMap.value(char2Id);
+    if (!first || !second)
+        return;
+    const QString key = storedSpousePairKey(char1Id, char2Id);
+    if (!key.isEmpty()) {
+        routeSpouseLine(key);
+        return;
+    }
+    const QString newKey = spousePairKey(char1Id, char2Id);
+    const QPainterPath path =
+        LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second)));
+    spouseLines.insert(newKey, scene->addPath(path, linePen()));
+    spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
+}
+
+void MainWindow::routeSpouseLine(const QString &pairKey)
+{
+    QGraphicsPathItem *line = spouseLines.value(pairKey);
+    const qsizetype split = pairKey.indexOf(QLatin1Char('\n'));
+    const CharacterToken *first = tokenMap.value(pairKey.left(split));
+    const CharacterToken *second = tokenMap.value(pairKey.mid(split + 1));
+    if (!line || !first || !second)
+        return;
+    setLinePath(line,
+                LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second))));
+}
+
+void MainWindow::drawParentLine(QString char1Id, QString char2Id)
+{
+    routeParentLineFrom(char1Id, char2Id);
+}
+
+// The route a child's line has whenever the tree is at rest: from the father
+// when there is one, else from the mother (both together give the couple's
+// start either way).
+void MainWindow::routeParentLine(const QString &childId)
+{
+    const Character *record = CharacterRegistry::find(characterMap, childId);
+    if (!record)
+        return;
+    if (!record->fatherId.isEmpty())
+        routeParentLineFrom(childId, record->fatherId);
+    else if (!record->motherId.isEmpty())
+        routeParentLineFrom(childId, record->motherId);
+}
+
+void MainWindow::routeParentLineFrom(const QString &childId, const QString &parentId)
+{
+    const Character *record = CharacterRegistry::find(characterMap, childId);
+    if (!record)
+        return;
+    QGraphicsPathItem *line = parentLines.value(childId);
+    // The line depends on these tokens, whether or not it can be routed now.
+    const auto indexLine = [&] {
+        QStringList members{childId, parentId};
+        for (const QString &id : {record->fatherId, record->motherId}) {
+            if (!id.isEmpty() && !members.contains(id))
+                members.append(id);
+        }
+        parentLineIndex.setMembers(childId, members);
+    };
+    if (line)
+        indexLine();
+
+    const CharacterToken *child = tokenMap.value(childId);
+    const CharacterToken *parent = tokenMap.value(parentId);
+    if (!child || !parent)
+        return;
+    QPointF start;
+    if (!record->fatherId.isEmpty() && !record->motherId.isEmpty()) {
+        const CharacterToken *father = tokenMap.value(record->fatherId);
+        const CharacterToken *mother = tokenMap.value(record->motherId);
+        if (!father || !mother)
+            return;
+        start = LineRoutes::coupleStart(bottomOf(father), bottomOf(mother));
+    } else {
+        start = bottomOf(parent);
+    }
+    const QPainterPath path = LineRoutes::toPath(
+        LineRoutes::parentRoute(start, LineRoutes::topCentre(child->pos(), tokenSize)));
+    if (line) {
+        setLinePath(line, path);
+    } else {
+        parentLines.insert(childId, scene->addPath(path, linePen()));
+        indexLine();
+    }
+}
+
+void MainWindow::updateAllLines()
+{
+    if (auto *token = qobject_cast<CharacterToken *>(sender()))
+        tokenWasMoved(token);
+    else
+        rerouteAllLines();
+}
+
+void MainWindow::tokenWasMoved(CharacterToken *token)
+{
+    const QString id = token->character->id;
+    // A token that is still being placed has no lines yet.
+    if (tokenMap.value(id) != token)
+        return;
+    const QPointF now = token->pos();
+    const auto known = tokenPlaces.find(id);
+    if (known == tokenPlaces.end()) {
+        placement.forget();
+        tokenPlaces.insert(id, now);
+    } else if (*known != now) {
+        placement.released(QRectF(*known, tokenSize));
+        *known = now;
+    }
+    rerouteLinesOf(id);
+}
+
+void MainWindow::rerouteLinesOf(const QString &characterId)
+{
+    const QSet<QString> children = parentLineIndex.linesOf(characterId);
+    for (const QString &child : children)
+        routeParentLine(child);
+    const QSet<QString> pairs = spouseLineIndex.linesOf(characterId);
+    for (const QString &pair : pairs)
+        routeSpouseLine(pair);
+}
+
+// Called other than by a moving token: trust nothing that was remembered.
+void MainWindow::rerouteAllLines()
+{
+    placement.forget();
+    tokenPlaces.clear();
+    for (auto it = tokenMap.cbegin(); it != tokenMap.cend(); ++it)
+        tokenPlaces.insert(it.key(), it.value()->pos());
+    const QStringList children = parentLines.keys();
+    for (const QString &child : children)
+        routeParentLine(child);
+    const QStringList pairs = spouseLines.keys();
+    for (const QString &pair : pairs)
+        routeSpouseLine(pair);
+}
+
+void MainWindow::on_removeSpousesRequested(QString characterId)
+{
+    Character *record = CharacterRegistry::find(characterMap, characterId);
+    if (!record)
+        return;
+    const QStringList spouses = record->spouseIds;
+    for (const QString &spouseId : spouses) {
+        if (Character *spouse = CharacterRegistry::find(characterMap, spouseId))
+            spouse->spouseIds.removeAll(characterId);
+        const QString key = storedSpousePairKey(characterId, spouseId);
+        if (key.isEmpty())
+            continue;
+        deleteLine(spouseLines.take(key));
+        spouseLineIndex.remove(key);
+    }
+    record->spouseIds.clear();
+}
+
+void MainWindow::on_removeParentsRequested(QString characterId)
+{
+    Character *record = CharacterRegistry::find(characterMap, characterId);
+    if (!record)
+        return;
+    if ((!record->fatherId.isEmpty() || !record->motherId.isEmpty()) &&
+        parentLines.contains(characterId)) {
+        deleteLine(parentLines.take(characterId));
+        parentLineIndex.remove(characterId);
+    }
+    record->motherId.clear();
+    record->fatherId.clear();
+}

@@ -187,6 +187,7 @@ void MainWindow::resetCharacterSheet()
     tokenMap.clear();
     parentLines.clear();
     spouseLines.clear();
+    forgetFamilyTree();
     scene->clear();
     qDeleteAll(oldRecords);
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "character.h"
+#include "lineindex.h"
 #include "scripttext.h"
+#include "tokenplacement.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -11,7 +14,9 @@
 
 class CharacterToken;
 class QCloseEvent;
+class QGraphicsItem;
 class QGraphicsPathItem;
+class QPainterPath;
 class QGraphicsScene;
 class Ui_MainWindow;
 class WindowFrame;
@@ -95,7 +100,26 @@ private:
     // (end of characters/)
 
     // familytree/
+    static QString spousePairKey(const QString &first, const QString &second);
+    QString storedSpousePairKey(const QString &oneId, const QString &otherId) const;
+    bool placeIsFree(CharacterToken *probe, QPointF place,
+                     const QList<QGraphicsItem *> &near) const;
+    void tokenWasMoved(CharacterToken *token);
+    void rerouteLinesOf(const QString &characterId);
+    void rerouteAllLines();
+    void routeParentLine(const QString &childId);
+    void routeParentLineFrom(const QString &childId, const QString &parentId);
+    void routeSpouseLine(const QString &pairKey);
+    void setLinePath(QGraphicsPathItem *line, const QPainterPath &path);
+    void deleteLine(QGraphicsPathItem *line);
+    void forgetFamilyTree();
 
+    // Lines by the characters whose tokens they depend on.
+    LineIndex parentLineIndex;
+    LineIndex spouseLineIndex;
+    // Where each registered token was when its lines were last routed.
+    QHash<QString, QPointF> tokenPlaces;
+    TokenPlacement placement{QSizeF(100, 50)};
     // (end of familytree/)
 
     // documents/

@@ -1,0 +1,144 @@
+// Family-tree costs that grow with the tree: adding a token (the free-place
+// search) and one drag step of a token that has lines (re-routing).
+//
+// Trees of 100, 1000 and 5000 characters, each child hanging from a parent
+// line. DYNAST_BENCH_QUICK=1 keeps to 100 characters.
+#include "character.h"
+#include "charactertoken.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+
+class BenchFamilyTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addToken_data() { sizes(); }
+    void addToken();
+    void moveTokenWithLines_data() { sizes(); }
+    void moveTokenWithLines();
+    void dragStepOnView_data() { sizes(); }
+    void dragStepOnView();
+
+private:
+    void sizes();
+};
+
+namespace {
+
+Character *addCharacter(MainWindow &window, int index)
+{
+    auto *record = new Character();
+    record->index = index;
+    record->dynasty = QStringLiteral("house");
+    record->id = QStringLiteral("house_%1").arg(index);
+    record->name = QStringLiteral("Name %1").arg(index);
+    if (index % 2 == 0)
+        record->sex = QStringLiteral("female");
+    window.characters.append(record);
+    window.characterMap.insert(record->id, record);
+    window.addCharacterToken(record);
+    return record;
+}
+
+// n characters in a binary tree: every character but the root hangs from a
+// parent line to character index / 2.
+void buildTree(MainWindow &window, int n)
+{
+    QList<Character *> records{window.characters.first()};
+    for (int index = 2; index <= n; ++index)
+        records.append(addCharacter(window, index));
+    for (int index = 2; index <= n; ++index) {
+        Character *child = records.at(index - 1);
+        const Character *parent = records.at(index / 2 - 1);
+        if (parent->sex == QLatin1String("female"))
+            child->motherId = parent->id;
+        else
+            child->fatherId = parent->id;
+        QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, child->id),
+                                  Q_ARG(QString, parent->id));
+    }
+    QCOMPARE(window.parentLines.size(), n - 1);
+}
+
+// The token of a character with a parent and two children.
+CharacterToken *middleToken(MainWindow &window, int n)
+{
+    return window.tokenMap.value(window.characters.at(n / 4)->id);
+}
+
+} // namespace
+
+void BenchFamilyTree::sizes()
+{
+    QTest::addColumn<int>("characters");
+    QList<int> counts{100, 1000, 5000};
+    if (qEnvironmentVariableIntValue("DYNAST_BENCH_QUICK") == 1)
+        counts = {100};
+    for (int count : std::as_const(counts))
+        QTest::addRow("%d", count) << count;
+}
+
+void BenchFamilyTree::addToken()
+{
+    QFETCH(int, characters);
+    MainWindow window;
+    buildTree(window, characters);
+    int index = characters;
+    QBENCHMARK
+    {
+        addCharacter(window, ++index);
+    }
+}
+
+void BenchFamilyTree::moveTokenWithLines()
+{
+    QFETCH(int, characters);
+    MainWindow window;
+    buildTree(window, characters);
+    CharacterToken *token = middleToken(window, characters);
+    const QPointF home = token->pos();
+    qreal shift = 0;
+    QBENCHMARK
+    {
+        shift = shift == 0 ? 7 : 0;
+        token->setPos(home + QPointF(0, shift));
+    }
+}
+
+void BenchFamilyTree::dragStepOnView()
+{
+    QFETCH(int, characters);
+    MainWindow window;
+    buildTree(window, characters);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
+    QGraphicsView *view = window.ui->familyTreeView;
+    CharacterToken *token = middleToken(window, characters);
+    view->centerOn(token);
+    QWidget *viewport = view->viewport();
+    const QPoint grip = view->mapFromScene(token->pos() + QPointF(50, 10));
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+    qreal shift = 0;
+    QBENCHMARK
+    {
+        shift = shift == 0 ? 7 : 0;
+        const QPoint to = grip + QPoint(0, int(shift));
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grip);
+}
+
+QTEST_MAIN(BenchFamilyTree)
+#include "bench_familytree.moc"

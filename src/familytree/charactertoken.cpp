@@ -1,0 +1,149 @@
+#include "charactertoken.h"
+
+#include "character.h"
+
+#include <QAction>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+const QRectF tokenRect(0, 0, 100, 50);
+const QColor fillColour(78, 78, 78);
+const QColor edgeColour(54, 54, 54);
+const QString femaleSex = QStringLiteral("female");
+
+} // namespace
+
+CharacterToken::CharacterToken(Character *character, QGraphicsItem *parent)
+    : QGraphicsObject(parent)
+    , character(character)
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsScenePositionChanges);
+}
+
+CharacterToken::~CharacterToken() = default;
+
+QRectF CharacterToken::boundingRect() const
+{
+    return tokenRect;
+}
+
+QString CharacterToken::labelText(const Character &record)
+{
+    const QString index = QString::number(record.index);
+    if (record.dynasty.isEmpty())
+        return QStringLiteral("character_%1").arg(index);
+    // One multi-argument fill, so that a name containing "%1" shows as typed.
+    if (record.sex.isEmpty())
+        return QStringLiteral("%1_%2\n%3\nmale").arg(record.dynasty, index, record.name);
+    return QStringLiteral("%1_%2\n%3\n%4").arg(record.dynasty, index, record.name, record.sex);
+}
+
+void CharacterToken::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->setBrush(QBrush(fillColour));
+    painter->setPen(QPen(edgeColour));
+    painter->drawRect(boundingRect());
+    painter->setPen(Qt::white);
+    painter->drawText(boundingRect(), Qt::AlignCenter, labelText(*character));
+}
+
+void CharacterToken::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsObject::mousePressEvent(event);
+}
+
+void CharacterToken::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsObject::mouseReleaseEvent(event);
+    QGraphicsScene *scene = this->scene();
+    if (!scene)
+        return;
+
+    // Only tokens matter under the pointer, and a removal chosen in the first
+    // menu may delete lines of that list, so keep guarded tokens only.
+    QList<QPointer<CharacterToken>> tokens;
+    const QList<QGraphicsItem *> under = scene->items(
+        event->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
+    for (QGraphicsItem *item : under) {
+        if (item->type() == Type)
+            tokens.append(static_cast<CharacterToken *>(item));
+    }
+
+    const QPoint screenPos = event->screenPos();
+    const bool rightButton = event->button() == Qt::RightButton;
+    for (const QPointer<CharacterToken> &token : std::as_const(tokens)) {
+        if (!token)
+            continue;
+        if (token == this) {
+            if (rightButton)
+                offerRemoval(screenPos);
+            continue;
+        }
+        offerLink(token, screenPos);
+        return;
+    }
+}
+
+void CharacterToken::offerRemoval(const QPoint &screenPos)
+{
+    QMenu menu;
+    QAction *removeSpouses = menu.addAction(tr("Remove spouses"));
+    QAction *removeParents = menu.addAction(tr("Remove Parents"));
+    QAction *chosen = menu.exec(screenPos);
+    if (chosen == removeSpouses) {
+        emit removeSpousesRequested(character->id);
+        emit relationshipsChanged();
+    } else if (chosen == removeParents) {
+        emit removeParentsRequested(character->id);
+        emit relationshipsChanged();
+    }
+}
+
+void CharacterToken::offerLink(CharacterToken *other, const QPoint &screenPos)
+{
+    QMenu menu;
+    QAction *spouse = menu.addAction(tr("Set as spouse"));
+    QAction *parent = menu.addAction(tr("Set as parent"));
+    QAction *chosen = menu.exec(screenPos);
+    if (chosen == spouse)
+        linkAsSpouses(other);
+    else if (chosen == parent)
+        linkAsChildOf(other);
+}
+
+void CharacterToken::linkAsSpouses(CharacterToken *other)
+{
+    Character *a = character;
+    Character *b = other->character;
+    a->spouseIds.append(b->id);
+    b->spouseIds.append(a->id);
+    // Left of the spouse with a gap of 20; the move re-routes this token's
+    // lines before the new one is drawn.
+    setPos(other->pos().x() - 120, other->pos().y());
+    emit spousesSet(a->id, b->id);
+    emit relationshipsChanged();
+}
+
+void CharacterToken::linkAsChildOf(CharacterToken *other)
+{
+    const Character *parent = other->character;
+    // Anything but "female" counts as male, as everywhere else.
+    if (parent->sex == femaleSex)
+        character->motherId = parent->id;
+    else
+        character->fatherId = parent->id;
+    emit parentSet(character->id, parent->id);
+    emit relationshipsChanged();
+}
+
+QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionHasChanged)
+        emit tokenMoved(character->id);
+    return QGraphicsObject::itemChange(change, value);
+}

@@ -1,0 +1,38 @@
+#include "lineindex.h"
+
+void LineIndex::setMembers(const QString &key, const QStringList &members)
+{
+    if (membersByLine.value(key) == members)
+        return;
+    remove(key);
+    membersByLine.insert(key, members);
+    for (const QString &member : members)
+        linesByMember[member].insert(key);
+}
+
+void LineIndex::remove(const QString &key)
+{
+    const auto found = membersByLine.constFind(key);
+    if (found == membersByLine.cend())
+        return;
+    for (const QString &member : *found) {
+        auto lines = linesByMember.find(member);
+        if (lines == linesByMember.end())
+            continue;
+        lines->remove(key);
+        if (lines->isEmpty())
+            linesByMember.erase(lines);
+    }
+    membersByLine.erase(found);
+}
+
+void LineIndex::clear()
+{
+    membersByLine.clear();
+    linesByMember.clear();
+}
+
+QSet<QString> LineIndex::linesOf(const QString &characterId) const
+{
+    return linesByMember.value(characterId);
+}

@@ -1,0 +1,46 @@
+#include "lineroutes.h"
+
+#include <QtGlobal>
+
+namespace LineRoutes {
+
+QPointF bottomCentre(QPointF topLeft, QSizeF size)
+{
+    return {topLeft.x() + size.width() / 2, topLeft.y() + size.height()};
+}
+
+QPointF topCentre(QPointF topLeft, QSizeF size)
+{
+    return {topLeft.x() + size.width() / 2, topLeft.y()};
+}
+
+QPolygonF spouseRoute(QPointF a, QPointF b)
+{
+    const qreal bar = qMax(a.y(), b.y()) + barDrop;
+    return QPolygonF({a, QPointF(a.x(), bar), QPointF(b.x(), bar), b});
+}
+
+QPointF coupleStart(QPointF fatherBottom, QPointF motherBottom)
+{
+    return {(fatherBottom.x() + motherBottom.x()) / 2,
+            qMax(fatherBottom.y(), motherBottom.y()) + barDrop};
+}
+
+QPolygonF parentRoute(QPointF start, QPointF end)
+{
+    const qreal mid = (start.y() + end.y()) / 2;
+    return QPolygonF({start, QPointF(start.x(), mid), QPointF(end.x(), mid), end});
+}
+
+QPainterPath toPath(const QPolygonF &route)
+{
+    QPainterPath path;
+    if (route.isEmpty())
+        return path;
+    path.moveTo(route.first());
+    for (qsizetype i = 1; i < route.size(); ++i)
+        path.lineTo(route.at(i));
+    return path;
+}
+
+} // namespace LineRoutes

@@ -1,0 +1,193 @@
+#include "character.h"
+#include "charactertoken.h"
+#include "mainwindow.h"
+#include "testsupport.h"
+#include "treefixture.h"
+
+#include <QGraphicsPathItem>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace TreeFixture;
+
+class TestCharacterToken : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void label_data();
+    void label();
+    void paintsBoxAndText();
+    void dropAsSpouse();
+    void dropAsParentBySex();
+    void releaseOverLineOnlyOffersNothing();
+    void rightReleaseOverStackedTokens();
+    void dropOnOverlapOffersTopmostOnly();
+};
+
+void TestCharacterToken::label_data()
+{
+    QTest::addColumn<QString>("dynasty");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("male") << "d"
+                          << "N"
+                          << ""
+                          << "d_3\nN\nmale";
+    QTest::newRow("female") << "d"
+                            << "N"
+                            << "female"
+                            << "d_3\nN\nfemale";
+    QTest::newRow("no dynasty: script id only") << ""
+                                                << "N"
+                                                << "female"
+                                                << "character_3";
+    QTest::newRow("placeholders in the name stay as typed") << "d%2"
+                                                            << "%1 %3"
+                                                            << ""
+                                                            << "d%2_3\n%1 %3\nmale";
+}
+
+void TestCharacterToken::label()
+{
+    QFETCH(QString, dynasty);
+    QFETCH(QString, name);
+    QFETCH(QString, sex);
+    QFETCH(QString, expected);
+    Character record;
+    record.index = 3;
+    record.dynasty = dynasty;
+    record.name = name;
+    record.sex = sex;
+    QCOMPARE(CharacterToken::labelText(record), expected);
+}
+
+void TestCharacterToken::paintsBoxAndText()
+{
+    Character record;
+    record.index = 12;
+    CharacterToken token(&record);
+    QCOMPARE(token.boundingRect(), QRectF(0, 0, 100, 50));
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    token.paint(&painter, nullptr);
+    painter.end();
+    QCOMPARE(image.pixelColor(0, 0), QColor(54, 54, 54));
+    QCOMPARE(image.pixelColor(3, 3), QColor(78, 78, 78));
+    int white = 0;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; ++x)
+            white += image.pixelColor(x, y) == QColor(Qt::white);
+    }
+    QVERIFY(white > 10);
+    QCOMPARE(image.pixelColor(3, 25), QColor(78, 78, 78)); // text centred, not at the edge
+}
+
+// Dropping A on B at (300, 160) and choosing the spouse entry.
+void TestCharacterToken::dropAsSpouse()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *a = addCharacter(window, 2, QStringLiteral("house"));
+    Character *b = addCharacter(window, 3, QStringLiteral("house"), QStringLiteral("female"));
+    tokenOf(window, b)->setPos(300, 160);
+
+    MenuAnswers answers({QStringLiteral("Set as spouse")});
+    drag(window, tokenOf(window, a), QPointF(350, 185));
+    QCOMPARE(answers.seen, QList<QStringList>({{"Set as spouse", "Set as parent"}}));
+    QCOMPARE(tokenOf(window, a)->pos(), QPointF(180, 160));
+    QCOMPARE(tokenOf(window, b)->pos(), QPointF(300, 160));
+    QCOMPARE(a->spouseIds, QStringList{b->id});
+    QCOMPARE(b->spouseIds, QStringList{a->id});
+    QCOMPARE(window.spouseLines.size(), 1);
+    QCOMPARE(pointsOf(window.spouseLines.first()),
+             QPolygonF({{230, 210}, {230, 225}, {350, 225}, {350, 210}}));
+    const QString text = window.findChild<QPlainTextEdit *>("characterSheet")->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("add_spouse = house_3")));
+}
+
+// A mother first, then a father: the second choice keeps the first.
+void TestCharacterToken::dropAsParentBySex()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *child = addCharacter(window, 2);
+    Character *mother = addCharacter(window, 3, QString(), QStringLiteral("female"));
+    Character *father = addCharacter(window, 4);
+
+    MenuAnswers answers({QStringLiteral("Set as parent"), QStringLiteral("Set as parent")});
+    drag(window, tokenOf(window, child), tokenOf(window, mother)->sceneBoundingRect().center());
+    QCOMPARE(child->motherId, mother->id);
+    QVERIFY(child->fatherId.isEmpty());
+    tokenOf(window, child)->setPos(0, 300); // off the mother, which lies above it
+    drag(window, tokenOf(window, child), tokenOf(window, father)->sceneBoundingRect().center());
+    QCOMPARE(answers.seen.size(), 2);
+    QCOMPARE(child->fatherId, father->id);
+    QCOMPARE(child->motherId, mother->id);
+    QVERIFY(mother->spouseIds.isEmpty() && father->fatherId.isEmpty());
+    QCOMPARE(window.parentLines.keys(), QStringList{child->id});
+}
+
+void TestCharacterToken::releaseOverLineOnlyOffersNothing()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *child = addCharacter(window, 2);
+    Character *parent = window.characters.first();
+    tokenOf(window, child)->setPos(0, 300);
+    child->fatherId = parent->id;
+    QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, child->id),
+                              Q_ARG(QString, parent->id));
+    QCOMPARE(window.parentLines.size(), 1);
+
+    // Dragged by its top-left corner onto the line's vertical leg at x = 50.
+    TestSupport::PopupAnswer unexpected([](QMenu *menu) { menu->close(); }, 300);
+    drag(window, tokenOf(window, child), QPointF(50, 100), QPointF(1, 1));
+    QCOMPARE(tokenOf(window, child)->pos(), QPointF(49, 99));
+    QTest::qWait(50);
+    QVERIFY(!unexpected.answered());
+}
+
+// Right release over U lying above T: U's own menu, then the link menu for T.
+void TestCharacterToken::rightReleaseOverStackedTokens()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *lower = addCharacter(window, 2);
+    Character *upper = addCharacter(window, 3, QString(), QStringLiteral("female"));
+    tokenOf(window, lower)->setPos(100, 200);
+    tokenOf(window, upper)->setPos(130, 210);
+
+    MenuAnswers answers({QString(), QStringLiteral("Set as parent")});
+    click(window, QPointF(150, 230), Qt::RightButton);
+    QCOMPARE(answers.seen, QList<QStringList>({{"Remove spouses", "Remove Parents"},
+                                               {"Set as spouse", "Set as parent"}}));
+    QCOMPARE(upper->fatherId, lower->id);
+}
+
+// Dropped where two tokens overlap, the link menu names the topmost only.
+void TestCharacterToken::dropOnOverlapOffersTopmostOnly()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *dropped = addCharacter(window, 2);
+    Character *lower = addCharacter(window, 3);
+    Character *upper = addCharacter(window, 4, QString(), QStringLiteral("female"));
+    tokenOf(window, lower)->setPos(100, 200);
+    tokenOf(window, upper)->setPos(130, 210);
+
+    MenuAnswers answers({QStringLiteral("Set as parent"), QStringLiteral("Set as parent")});
+    drag(window, tokenOf(window, dropped), QPointF(150, 230));
+    QTest::qWait(50);
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(dropped->motherId, upper->id);
+    QVERIFY(dropped->fatherId.isEmpty());
+}
+
+QTEST_MAIN(TestCharacterToken)
+#include "tst_charactertoken.moc"

@@ -1,0 +1,308 @@
+#include "character.h"
+#include "charactertoken.h"
+#include "lineroutes.h"
+#include "mainwindow.h"
+#include "treefixture.h"
+#include "ui_mainwindow.h"
+
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+
+using namespace TreeFixture;
+
+class TestFamilyTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowsOfSix();
+    void placeMeetingALineIsSkipped();
+    void coupleAndChild();
+    void removeParentsKeepsOtherGenerations();
+    void removeSpousesOfOneOfSeveral();
+    void reloadLeavesOneTokenAndNoLines();
+    void incrementalRoutesMatchRecords();
+};
+
+namespace {
+
+const QSizeF box(100, 50);
+
+QPointF bottomOf(MainWindow &window, const QString &id)
+{
+    return LineRoutes::bottomCentre(window.tokenMap.value(id)->pos(), box);
+}
+
+// The first free place as a scan from the top finds it: a token moved
+// through every place and asked for the items it collides with.
+QPointF firstFreePlace(MainWindow &window)
+{
+    Character dummy;
+    CharacterToken probe(&dummy);
+    window.scene->addItem(&probe);
+    for (qreal y = 0;; y += 80) {
+        for (qreal x = 0; x <= 500; x += 20) {
+            probe.setPos(x, y);
+            if (probe.collidingItems(Qt::IntersectsItemShape).isEmpty()) {
+                window.scene->removeItem(&probe);
+                return {x, y};
+            }
+        }
+    }
+}
+
+// Every line as it follows from the records and the token positions alone,
+// and exactly one line for every pair of spouses.
+void verifyLinesFollowRecords(MainWindow &window)
+{
+    for (auto it = window.parentLines.cbegin(); it != window.parentLines.cend(); ++it) {
+        const Character *child = window.characterMap.value(it.key());
+        QVERIFY(!child->fatherId.isEmpty() || !child->motherId.isEmpty());
+        QPointF start;
+        if (!child->fatherId.isEmpty() && !child->motherId.isEmpty())
+            start = LineRoutes::coupleStart(bottomOf(window, child->fatherId),
+                                            bottomOf(window, child->motherId));
+        else
+            start = bottomOf(window, child->fatherId.isEmpty() ? child->motherId : child->fatherId);
+        const QPointF end = LineRoutes::topCentre(window.tokenMap.value(child->id)->pos(), box);
+        QCOMPARE(it.value()->path(), LineRoutes::toPath(LineRoutes::parentRoute(start, end)));
+    }
+    QSet<QString> pairs;
+    for (const Character *record : std::as_const(window.characters)) {
+        for (const QString &spouse : record->spouseIds) {
+            QVERIFY(window.characterMap.value(spouse)->spouseIds.contains(record->id));
+            pairs.insert(record->id < spouse ? record->id + '\n' + spouse
+                                             : spouse + '\n' + record->id);
+        }
+    }
+    QCOMPARE(window.spouseLines.size(), pairs.size());
+    for (auto it = window.spouseLines.cbegin(); it != window.spouseLines.cend(); ++it) {
+        const QStringList ids = it.key().split('\n');
+        QVERIFY(pairs.contains(ids[0] < ids[1] ? it.key() : ids[1] + '\n' + ids[0]));
+        QCOMPARE(it.value()->path(), LineRoutes::toPath(LineRoutes::spouseRoute(
+                                         bottomOf(window, ids[0]), bottomOf(window, ids[1]))));
+    }
+}
+
+void linkChild(MainWindow &window, Character *child, Character *parent)
+{
+    MenuAnswers answers({QStringLiteral("Set as parent")});
+    drag(window, tokenOf(window, child), tokenOf(window, parent)->sceneBoundingRect().center());
+}
+
+void linkSpouses(MainWindow &window, Character *dropped, Character *onto)
+{
+    MenuAnswers answers({QStringLiteral("Set as spouse")});
+    drag(window, tokenOf(window, dropped), tokenOf(window, onto)->sceneBoundingRect().center());
+}
+
+void rightClickChoose(MainWindow &window, Character *record, const QString &entry)
+{
+    MenuAnswers answers({entry});
+    click(window, tokenOf(window, record)->sceneBoundingRect().center(), Qt::RightButton);
+}
+
+} // namespace
+
+void TestFamilyTree::rowsOfSix()
+{
+    MainWindow window;
+    QCOMPARE(tokenOf(window, window.characters.first())->pos(), QPointF(0, 0));
+    for (int index = 2; index <= 8; ++index)
+        addCharacter(window, index);
+    QList<QPointF> places;
+    for (const Character *record : std::as_const(window.characters))
+        places << tokenOf(window, record)->pos();
+    QCOMPARE(places,
+             QList<QPointF>(
+                 {{0, 0}, {100, 0}, {200, 0}, {300, 0}, {400, 0}, {500, 0}, {0, 80}, {100, 80}}));
+}
+
+void TestFamilyTree::placeMeetingALineIsSkipped()
+{
+    MainWindow window;
+    for (int index = 2; index <= 7; ++index)
+        addCharacter(window, index);
+    Character *child = window.characters.last();
+    QCOMPARE(tokenOf(window, child)->pos(), QPointF(0, 80));
+    tokenOf(window, child)->setPos(0, 240);
+    child->fatherId = window.characters.first()->id;
+    QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, child->id),
+                              Q_ARG(QString, child->fatherId));
+
+    // The line runs down x = 50 through the boxes at x = 0, 20 and 40 of row 1.
+    Character *next = addCharacter(window, 8);
+    QCOMPARE(tokenOf(window, next)->pos(), QPointF(60, 80));
+}
+
+// The father at (200, 0), the mother dropped on him, their child at (160, 200).
+void TestFamilyTree::coupleAndChild()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    tokenOf(window, window.characters.first())->setPos(0, 500);
+    Character *father = addCharacter(window, 2, QStringLiteral("house"));
+    Character *mother = addCharacter(window, 3, QStringLiteral("house"), QStringLiteral("female"));
+    Character *child = addCharacter(window, 4, QStringLiteral("house"));
+    tokenOf(window, father)->setPos(200, 0);
+    tokenOf(window, mother)->setPos(300, 300);
+    tokenOf(window, child)->setPos(0, 300);
+
+    linkSpouses(window, mother, father);
+    QCOMPARE(tokenOf(window, mother)->pos(), QPointF(80, 0));
+    QCOMPARE(pointsOf(window.spouseLines.value(mother->id + '\n' + father->id)),
+             QPolygonF({{130, 50}, {130, 65}, {250, 65}, {250, 50}}));
+
+    linkChild(window, child, mother);
+    tokenOf(window, child)->setPos(160, 200);
+    QCOMPARE(pointsOf(window.parentLines.value(child->id)),
+             QPolygonF({{130, 50}, {130, 125}, {210, 125}, {210, 200}}));
+    QGraphicsPathItem *line = window.parentLines.value(child->id);
+
+    tokenOf(window, child)->setPos(0, 300);
+    linkChild(window, child, father);
+    tokenOf(window, child)->setPos(160, 200);
+    QCOMPARE(window.parentLines.size(), 1);
+    QCOMPARE(window.parentLines.value(child->id), line);
+    QCOMPARE(pointsOf(line), QPolygonF({{190, 65}, {190, 132.5}, {210, 132.5}, {210, 200}}));
+    QCOMPARE(window.scene->items().size(), 6); // four tokens, two lines
+
+    // Moving a parent takes the child's line along.
+    tokenOf(window, father)->setPos(200, 40);
+    QCOMPARE(pointsOf(line), QPolygonF({{190, 105}, {190, 152.5}, {210, 152.5}, {210, 200}}));
+    verifyLinesFollowRecords(window);
+}
+
+void TestFamilyTree::removeParentsKeepsOtherGenerations()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *grandparent = window.characters.first();
+    Character *parent = addCharacter(window, 2, QString(), QStringLiteral("female"));
+    Character *child = addCharacter(window, 3);
+    tokenOf(window, parent)->setPos(0, 150);
+    tokenOf(window, child)->setPos(0, 300);
+    linkChild(window, parent, grandparent);
+    tokenOf(window, parent)->setPos(0, 150);
+    linkChild(window, child, parent);
+    tokenOf(window, child)->setPos(0, 300);
+    QCOMPARE(window.parentLines.keys(), QStringList({parent->id, child->id}));
+
+    rightClickChoose(window, grandparent, QStringLiteral("Remove Parents"));
+    QCOMPARE(window.parentLines.size(), 2);
+
+    rightClickChoose(window, parent, QStringLiteral("Remove Parents"));
+    QCOMPARE(window.parentLines.keys(), QStringList{child->id});
+    QVERIFY(parent->fatherId.isEmpty() && parent->motherId.isEmpty());
+    QCOMPARE(child->motherId, parent->id);
+    QVERIFY(!window.ui->characterSheet->toPlainText().contains(
+        QStringLiteral("father = %1").arg(scriptId(*grandparent))));
+    QCOMPARE(window.scene->items().size(), 4);
+    verifyLinesFollowRecords(window);
+}
+
+// A with two spouses (one of them linked twice): "Remove spouses" on one
+// takes that pair's line only.
+void TestFamilyTree::removeSpousesOfOneOfSeveral()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *a = addCharacter(window, 2);
+    Character *s1 = addCharacter(window, 3, QString(), QStringLiteral("female"));
+    Character *s2 = addCharacter(window, 4, QString(), QStringLiteral("female"));
+    tokenOf(window, a)->setPos(200, 200);
+    tokenOf(window, s1)->setPos(0, 350);
+    tokenOf(window, s2)->setPos(400, 100);
+
+    linkSpouses(window, s1, a);
+    tokenOf(window, s1)->setPos(0, 350);
+    linkSpouses(window, s1, a);
+    tokenOf(window, s1)->setPos(0, 350);
+    linkSpouses(window, a, s2);
+    QCOMPARE(a->spouseIds, QStringList({s1->id, s1->id, s2->id}));
+    QCOMPARE(window.spouseLines.keys(),
+             QStringList({a->id + '\n' + s2->id, s1->id + '\n' + a->id}));
+    verifyLinesFollowRecords(window);
+
+    rightClickChoose(window, s1, QStringLiteral("Remove spouses"));
+    QVERIFY(s1->spouseIds.isEmpty());
+    QCOMPARE(a->spouseIds, QStringList{s2->id});
+    QCOMPARE(window.spouseLines.keys(), QStringList{a->id + '\n' + s2->id});
+    verifyLinesFollowRecords(window);
+
+    rightClickChoose(window, a, QStringLiteral("Remove spouses"));
+    QVERIFY(a->spouseIds.isEmpty() && s2->spouseIds.isEmpty());
+    QVERIFY(window.spouseLines.isEmpty());
+    QCOMPARE(window.scene->items().size(), 4);
+}
+
+void TestFamilyTree::reloadLeavesOneTokenAndNoLines()
+{
+    MainWindow window;
+    Character *first = window.characters.first();
+    for (int index = 2; index <= 9; ++index) {
+        Character *record = addCharacter(window, index);
+        record->fatherId = first->id;
+        QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, record->id),
+                                  Q_ARG(QString, first->id));
+    }
+    QCOMPARE(window.parentLines.size(), 8);
+
+    QMetaObject::invokeMethod(&window, "on_actionReload_Text_not_file_triggered");
+    QCOMPARE(window.characters.size(), 1);
+    QCOMPARE(window.tokenMap.size(), 1);
+    QVERIFY(window.parentLines.isEmpty() && window.spouseLines.isEmpty());
+    QCOMPARE(window.scene->items().size(), 1);
+    Character *next = addCharacter(window, 2);
+    QCOMPARE(tokenOf(window, next)->pos(), QPointF(100, 0));
+}
+
+// Adds, links, removals and moves in random order: after every step each
+// line has the route the records give, and new tokens land where a scan
+// from the top puts them.
+void TestFamilyTree::incrementalRoutesMatchRecords()
+{
+    MainWindow window;
+    QRandomGenerator random(20261218);
+    int nextIndex = 2;
+    for (int step = 0; step < 400; ++step) {
+        const QList<Character *> records = window.characters;
+        Character *a = records.at(random.bounded(records.size()));
+        Character *b = records.at(random.bounded(records.size()));
+        CharacterToken *tokenA = tokenOf(window, a);
+        const int op = random.bounded(100);
+        if (op < 25 || records.size() < 3) {
+            const QPointF expected = firstFreePlace(window);
+            Character *added =
+                addCharacter(window, nextIndex++, QString(),
+                             random.bounded(2) ? QStringLiteral("female") : QString());
+            QCOMPARE(tokenOf(window, added)->pos(), expected);
+        } else if (op < 40 && a != b) {
+            a->spouseIds << b->id;
+            b->spouseIds << a->id;
+            tokenA->setPos(tokenOf(window, b)->pos() - QPointF(120, 0));
+            emit tokenA->spousesSet(a->id, b->id);
+        } else if (op < 60 && a != b) {
+            (b->sex.isEmpty() ? a->fatherId : a->motherId) = b->id;
+            emit tokenA->parentSet(a->id, b->id);
+        } else if (op < 85) {
+            tokenA->setPos(random.bounded(900) - 100, random.bounded(900) - 100);
+        } else if (op < 91) {
+            emit tokenA->removeSpousesRequested(a->id);
+        } else if (op < 97) {
+            emit tokenA->removeParentsRequested(a->id);
+        } else {
+            QMetaObject::invokeMethod(&window, "updateAllLines");
+        }
+        verifyLinesFollowRecords(window);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
+    }
+}
+
+QTEST_MAIN(TestFamilyTree)
+#include "tst_familytree.moc"
