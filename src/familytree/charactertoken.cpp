@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionGraphicsItem>
 
 namespace {
 
@@ -15,6 +16,7 @@ const QRectF tokenRect(0, 0, 100, 50);
 const QColor fillColour(78, 78, 78);
 const QColor edgeColour(54, 54, 54);
 const QString femaleSex = QStringLiteral("female");
+constexpr qreal minimumTextDetail = 0.35;
 
 } // namespace
 
@@ -48,6 +50,11 @@ void CharacterToken::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     painter->setBrush(QBrush(fillColour));
     painter->setPen(QPen(edgeColour));
     painter->drawRect(boundingRect());
+    // Zoomed far out the text would be unreadable specks; leaving it out keeps
+    // large trees smooth.
+    if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) <
+        minimumTextDetail)
+        return;
     painter->setPen(Qt::white);
     painter->drawText(boundingRect(), Qt::AlignCenter, labelText(*character));
 }

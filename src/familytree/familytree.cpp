@@ -308,3 +308,21 @@ void MainWindow::on_removeParentsRequested(QString characterId)
     record->motherId.clear();
     record->fatherId.clear();
 }
+
+QGraphicsItem *MainWindow::findCharacterToken(const QString &text) const
+{
+    const auto matching = [&](auto field) -> QGraphicsItem * {
+        for (const Character *character : characters) {
+            if (QString::compare(field(*character), text, Qt::CaseInsensitive) == 0) {
+                if (CharacterToken *token = tokenMap.value(character->id))
+                    return token;
+            }
+        }
+        return nullptr;
+    };
+    if (QGraphicsItem *token = matching([](const Character &c) { return ::scriptId(c); }))
+        return token;
+    if (QGraphicsItem *token = matching([](const Character &c) { return c.id; }))
+        return token;
+    return matching([](const Character &c) { return c.name; });
+}

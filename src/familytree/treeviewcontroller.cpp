@@ -37,15 +37,16 @@ TreeViewController::TreeViewController(QGraphicsView *view, Finder finder, QObje
 {
     view->viewport()->installEventFilter(this);
 
-    connect(viewAction(view, tr("Zoom In"), {QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                             QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-            &QAction::triggered, this, [this] { zoomBy(zoomStep, zoomAnchor()); });
+    connect(
+        viewAction(view, tr("Zoom In"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+        &QAction::triggered, this, [this] { zoomBy(zoomStep, zoomAnchor()); });
     connect(viewAction(view, tr("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
             &QAction::triggered, this, [this] { zoomBy(1.0 / zoomStep, zoomAnchor()); });
     connect(viewAction(view, tr("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
             &QAction::triggered, this, &TreeViewController::resetZoom);
-    connect(viewAction(view, tr("Find Character"), {QKeySequence::Find}), &QAction::triggered,
-            this, &TreeViewController::find);
+    connect(viewAction(view, tr("Find Character"), {QKeySequence::Find}), &QAction::triggered, this,
+            &TreeViewController::find);
 }
 
 double TreeViewController::zoom() const
@@ -115,8 +116,8 @@ void TreeViewController::exportTo(bool svg)
         svg ? tr("SVG Images (*.svg)") : tr("PNG Images (*.png)"));
     if (path.isEmpty())
         return;
-    const QString failure = svg ? TreeExport::writeSvg(view->scene(), path)
-                                : TreeExport::writePng(view->scene(), path);
+    const QString failure =
+        svg ? TreeExport::writeSvg(view->scene(), path) : TreeExport::writePng(view->scene(), path);
     if (!failure.isEmpty()) {
         QMessageBox::warning(view->window(), tr("Cannot Export Family Tree"),
                              tr("Could not write \"%1\": %2").arg(path, failure));
@@ -129,8 +130,8 @@ void TreeViewController::find()
 {
     bool accepted = false;
     const QString text =
-        QInputDialog::getText(view->window(), tr("Find Character"),
-                              tr("Script id or name:"), QLineEdit::Normal, QString(), &accepted)
+        QInputDialog::getText(view->window(), tr("Find Character"), tr("Script id or name:"),
+                              QLineEdit::Normal, QString(), &accepted)
             .trimmed();
     if (!accepted || text.isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include "scripthighlighter.h"
 #include "scriptwriter.h"
 #include "sheetlayout.h"
+#include "treeviewcontroller.h"
 #include "ui_mainwindow.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -87,6 +89,11 @@ MainWindow::MainWindow(QWidget *parent)
     ui->rude->hide();
 
     ui->familyTreeView->setDragMode(QGraphicsView::ScrollHandDrag);
+
+    auto *treeView = new TreeViewController(
+        ui->familyTreeView, [this](const QString &text) { return findCharacterToken(text); }, this);
+    connect(treeView, &TreeViewController::message, this,
+            [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
 }
 
 MainWindow::~MainWindow()

@@ -100,6 +100,9 @@ private:
     // (end of characters/)
 
     // familytree/
+    // The token of the character whose script id, id or name (in this order
+    // of preference, ignoring case) is text; null when there is none.
+    QGraphicsItem *findCharacterToken(const QString &text) const;
     static QString spousePairKey(const QString &first, const QString &second);
     QString storedSpousePairKey(const QString &oneId, const QString &otherId) const;
     bool placeIsFree(CharacterToken *probe, QPointF place,
