@@ -3,9 +3,13 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_sheet [--quick]
 //
+// DYNAST_BENCH_QUICK=1 is the same as --quick; DYNAST_BENCH_SIZE=N measures
+// a sheet of N characters only.
+//
 // Prints one line per figure: the median in milliseconds and its ratio to
 // the baseline of the same size.
 
+#include "charactertoken.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -14,6 +18,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -74,6 +79,12 @@ void fill(MainWindow &window, int count)
         window.characters.append(record);
         window.characterMap.insert(record->id, record);
         window.addCharacterToken(record);
+        if (!record->fatherId.isEmpty())
+            QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, record->id),
+                                      Q_ARG(QString, record->fatherId));
+        else if (!record->spouseIds.isEmpty())
+            QMetaObject::invokeMethod(&window, "drawSpouseLine", Q_ARG(QString, record->id),
+                                      Q_ARG(QString, previous->id));
     }
     QMetaObject::invokeMethod(&window, "updateAllCharacterText");
     settle();
@@ -100,6 +111,27 @@ void run(int count, int runs)
     const double add =
         medianMs(runs, [&] { QTest::mouseClick(window.ui->addCharacter, Qt::LeftButton); });
 
+    // One mouse-move step while dragging a token that has lines.
+    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
+    settle();
+    QGraphicsView *view = window.ui->familyTreeView;
+    const QString dragged = QStringLiteral("capet_%1").arg(count - (count % 2 ? 1 : 0));
+    double drag = 0;
+    if (QGraphicsItem *token = window.tokenMap.value(dragged)) {
+        view->centerOn(token);
+        settle();
+        const QPoint grip = view->mapFromScene(token->sceneBoundingRect().center());
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, grip);
+        int step = 0;
+        drag = medianMs(runs, [&] {
+            const QPoint to = grip + QPoint(++step % 2 ? 4 : 0, 0);
+            QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        });
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, grip);
+    }
+
     // The peak so far is the program's own: the comparison editor comes next.
     struct rusage usage
     {
@@ -119,6 +151,7 @@ void run(int count, int runs)
     report("baseline keystroke", count, baseline, baseline);
     report("keystroke in nameField", count, keystroke, baseline);
     report("Add Character", count, add, baseline);
+    report("drag step", count, drag, baseline);
     std::printf("%-28s n=%-6d peak %9.1f MB\n", "memory", count, peakMb);
     std::fflush(stdout);
 }
@@ -130,7 +163,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick")) ||
                        qEnvironmentVariableIsSet("DYNAST_BENCH_QUICK");
-    const QList<int> sizes = quick ? QList<int>{100} : QList<int>{100, 1000, 10000};
+    QList<int> sizes = quick ? QList<int>{100} : QList<int>{100, 1000, 10000};
+    if (const int only = qEnvironmentVariableIntValue("DYNAST_BENCH_SIZE"); only > 0)
+        sizes = {only};
     for (int count : sizes)
         run(count, quick ? 5 : 31);
     return 0;

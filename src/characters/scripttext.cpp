@@ -2,18 +2,9 @@
 
 #include "scriptwriter.h"
 
-namespace {
+#include <algorithm>
 
-bool namesAny(const Character &character, const QSet<QString> &ids)
-{
-    if (ids.contains(character.fatherId) || ids.contains(character.motherId))
-        return true;
-    for (const QString &spouse : character.spouseIds) {
-        if (ids.contains(spouse))
-            return true;
-    }
-    return false;
-}
+namespace {
 
 // The smallest edit that turns before into after, placed at offset.
 ScriptText::Edit minimalEdit(int offset, const QString &before, const QString &after)
@@ -36,18 +27,44 @@ void ScriptText::clear()
 {
     order.clear();
     blocks.clear();
+    lengths.clear();
+    positions.clear();
+    referencedBy.clear();
+}
+
+void ScriptText::indexReferences(int block, const Character &character)
+{
+    auto add = [&](const QString &id) {
+        if (id.isEmpty())
+            return;
+        QList<int> &referrers = referencedBy[id];
+        if (referrers.isEmpty() || referrers.last() != block)
+            referrers.append(block);
+    };
+    add(character.fatherId);
+    add(character.motherId);
+    for (const QString &spouse : character.spouseIds)
+        add(spouse);
+}
+
+void ScriptText::appendBlock(const Character *character, const CharacterMap &map)
+{
+    const int block = int(blocks.size());
+    order.append(character);
+    blocks.append(ScriptWriter::buildCharacterBlock(*character, character->index, map));
+    lengths.append(int(blocks.last().size()));
+    positions.insert(character, block);
+    indexReferences(block, *character);
 }
 
 void ScriptText::rebuildAll(const QList<Character *> &characters, const CharacterMap &map)
 {
-    order.clear();
-    blocks.clear();
+    clear();
     order.reserve(characters.size());
     blocks.reserve(characters.size());
-    for (const Character *character : characters) {
-        order.append(character);
-        blocks.append(ScriptWriter::buildCharacterBlock(*character, character->index, map));
-    }
+    lengths.reserve(characters.size());
+    for (const Character *character : characters)
+        appendBlock(character, map);
 }
 
 ScriptText::Update ScriptText::update(const QList<Character *> &characters, const CharacterMap &map,
@@ -57,41 +74,57 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
     bool sameRecords = !changed.isEmpty() && order.size() <= characters.size();
     for (int i = 0; sameRecords && i < order.size(); ++i)
         sameRecords = order.at(i) == characters.at(i);
-
     if (!sameRecords) {
         rebuildAll(characters, map);
         return {true, {}};
     }
 
-    QSet<QString> changedIds;
-    for (const Character *character : changed)
-        changedIds.insert(character->id);
+    // The blocks to rebuild: the changed records' own and those naming them.
+    QList<int> touched;
+    for (const Character *character : changed) {
+        const auto own = positions.constFind(character);
+        if (own != positions.constEnd())
+            touched.append(own.value());
+        touched.append(referencedBy.value(character->id));
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 
-    QList<Edit> edits;
+    Update result;
+    const int previousLength = [this] {
+        int total = 0;
+        for (int length : std::as_const(lengths))
+            total += length;
+        return total;
+    }();
+    // Offsets in the previous text, taken before any block changes length.
+    QList<int> offsets;
+    offsets.reserve(touched.size());
     int offset = 0;
-    const int known = int(order.size());
-    for (int i = 0; i < known; ++i) {
-        const Character *character = characters.at(i);
-        const QString &before = blocks.at(i);
-        const int beforeLength = int(before.size());
-        if (changed.contains(character) || namesAny(*character, changedIds)) {
-            QString after = ScriptWriter::buildCharacterBlock(*character, character->index, map);
-            if (after != before) {
-                edits.prepend(minimalEdit(offset, before, after));
-                blocks[i] = std::move(after);
-            }
-        }
-        offset += beforeLength;
+    int summedUpTo = 0;
+    for (int block : std::as_const(touched)) {
+        while (summedUpTo < block)
+            offset += lengths.at(summedUpTo++);
+        offsets.append(offset);
+    }
+    for (int i = 0; i < touched.size(); ++i) {
+        const int block = touched.at(i);
+        const Character *character = order.at(block);
+        QString after = ScriptWriter::buildCharacterBlock(*character, character->index, map);
+        if (after == blocks.at(block))
+            continue;
+        result.edits.prepend(minimalEdit(offsets.at(i), blocks.at(block), after));
+        blocks[block] = std::move(after);
+        lengths[block] = int(blocks.at(block).size());
     }
 
+    const int known = int(order.size());
     QString appended;
     for (int i = known; i < characters.size(); ++i) {
-        const Character *character = characters.at(i);
-        order.append(character);
-        blocks.append(ScriptWriter::buildCharacterBlock(*character, character->index, map));
+        appendBlock(characters.at(i), map);
         appended += blocks.last();
     }
     if (!appended.isEmpty())
-        edits.prepend({offset, 0, appended});
-    return {false, edits};
+        result.edits.prepend({previousLength, 0, appended});
+    return result;
 }

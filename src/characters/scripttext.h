@@ -2,6 +2,7 @@
 
 #include "character.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,8 +29,9 @@ public:
     };
 
     // Brings the blocks up to date with the registry. changed lists the
-    // records edited since the last call; when it is empty everything is
-    // rebuilt, because the caller does not know what changed.
+    // records edited since the last call, whose links are as they were at
+    // the last full rebuild; when it is empty everything is rebuilt, because
+    // the caller does not know what changed (a link, say).
     Update update(const QList<Character *> &characters, const CharacterMap &map,
                   const QSet<const Character *> &changed);
 
@@ -38,7 +40,13 @@ public:
 
 private:
     void rebuildAll(const QList<Character *> &characters, const CharacterMap &map);
+    void appendBlock(const Character *character, const CharacterMap &map);
+    void indexReferences(int block, const Character &character);
 
     QList<const Character *> order;
     QStringList blocks;
+    QList<int> lengths; // of blocks, kept apart so offsets sum plain ints
+    QHash<const Character *, int> positions;
+    // Character id -> the blocks that name it as father, mother or spouse.
+    QHash<QString, QList<int>> referencedBy;
 };
