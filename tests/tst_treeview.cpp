@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -25,6 +27,7 @@
 #include <QXmlStreamReader>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace TreeFixture;
