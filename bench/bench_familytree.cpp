@@ -1,11 +1,13 @@
 // Family-tree costs that grow with the tree: adding a token (the free-place
-// search) and one drag step of a token that has lines (re-routing).
+// search), one drag step of a token that has lines (re-routing), and
+// painting the whole view at full size and zoomed out to fit.
 //
-// Trees of 100, 1000 and 5000 characters, each child hanging from a parent
-// line. DYNAST_BENCH_QUICK=1 keeps to 100 characters.
+// Trees of 100, 1000 and 5000 characters (10000 for painting), each child
+// hanging from a parent line. DYNAST_BENCH_QUICK=1 keeps to 100 characters.
 #include "character.h"
 #include "charactertoken.h"
 #include "mainwindow.h"
+#include "treeviewcontroller.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -25,6 +27,8 @@ private slots:
     void moveTokenWithLines();
     void dragStepOnView_data() { sizes(); }
     void dragStepOnView();
+    void paintView_data();
+    void paintView();
 
 private:
     void sizes();
@@ -138,6 +142,43 @@ void BenchFamilyTree::dragStepOnView()
         QApplication::sendEvent(viewport, &move);
     }
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, grip);
+}
+
+void BenchFamilyTree::paintView_data()
+{
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<bool>("fit"); // else at zoom 1, centred on the middle token
+    const int count = qEnvironmentVariableIntValue("DYNAST_BENCH_QUICK") == 1 ? 100 : 10000;
+    QTest::addRow("%d at 1.0", count) << count << false;
+    QTest::addRow("%d fitted", count) << count << true;
+}
+
+void BenchFamilyTree::paintView()
+{
+    QFETCH(int, characters);
+    QFETCH(bool, fit);
+    MainWindow window;
+    buildTree(window, characters);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
+    QGraphicsView *view = window.ui->familyTreeView;
+    QCoreApplication::processEvents(); // the view takes the grown scene rect
+    if (fit) {
+        auto *controller = window.findChild<TreeViewController *>();
+        QVERIFY(controller);
+        controller->fitToView();
+    } else {
+        view->centerOn(middleToken(window, characters));
+    }
+    // 10000 characters fit only at the 0.05 floor, with about 6300 items
+    // in view; at 1.0 the long parent lines crossing it make about 2600.
+    QWidget *viewport = view->viewport();
+    QBENCHMARK
+    {
+        viewport->repaint();
+    }
 }
 
 QTEST_MAIN(BenchFamilyTree)

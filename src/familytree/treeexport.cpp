@@ -82,6 +82,9 @@ QString writeSvg(QGraphicsScene *scene, const QString &path)
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
     generator.setSize(source.size().toSize());
+    // The size is written in millimetres from this; at 96 dpi one pixel of
+    // the PNG is one CSS pixel, so both pictures show at the same size.
+    generator.setResolution(96);
     generator.setViewBox(QRectF(QPointF(0, 0), source.size()));
     generator.setTitle(QStringLiteral("Family tree"));
     QPainter painter;

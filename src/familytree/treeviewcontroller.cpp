@@ -1,5 +1,6 @@
 #include "treeviewcontroller.h"
 
+#include "charactertoken.h"
 #include "treeexport.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -179,9 +181,14 @@ bool TreeViewController::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (event->type() == QEvent::ContextMenu) {
-        // Tokens have menus of their own; only the empty background gets this one.
+        // Tokens have menus of their own; everywhere else gets this one. Lines
+        // have none, and an open line's shape also covers the area its ends
+        // would close, so they must not swallow the click.
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        if (!view->itemAt(menuEvent->pos())) {
+        const QList<QGraphicsItem *> under = view->items(menuEvent->pos());
+        if (std::none_of(under.cbegin(), under.cend(), [](const QGraphicsItem *item) {
+                return item->type() == CharacterToken::Type;
+            })) {
             showBackgroundMenu(menuEvent->globalPos());
             return true;
         }
