@@ -16,6 +16,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QPen>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -86,15 +87,24 @@ bool MainWindow::placeIsFree(CharacterToken *probe, QPointF place,
 void MainWindow::addCharacterToken(Character *character)
 {
     auto *token = new CharacterToken(character);
-    connect(token, &CharacterToken::relationshipsChanged, this,
-            &MainWindow::updateAllCharacterText);
-    connect(token, &CharacterToken::spousesSet, this, &MainWindow::drawSpouseLine);
-    connect(token, &CharacterToken::parentSet, this, &MainWindow::drawParentLine);
-    connect(token, &CharacterToken::tokenMoved, this, &MainWindow::updateAllLines);
-    connect(token, &CharacterToken::removeSpousesRequested, this,
-            &MainWindow::on_removeSpousesRequested);
-    connect(token, &CharacterToken::removeParentsRequested, this,
-            &MainWindow::on_removeParentsRequested);
+    // The scene, not the window, is the context of these connections: every
+    // connection to the window lengthens the list that QObject::sender()
+    // walks, and the sheet's slots ask for their sender at every keystroke.
+    // The lambdas hand over the token itself instead.
+    connect(token, &CharacterToken::relationshipsChanged, scene,
+            [this] { updateAllCharacterText(); });
+    connect(token, &CharacterToken::spousesSet, scene,
+            [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
+    connect(token, &CharacterToken::parentSet, scene,
+            [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
+    connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
+        const QScopedValueRollback<CharacterToken *> moving(movingToken, token);
+        updateAllLines();
+    });
+    connect(token, &CharacterToken::removeSpousesRequested, scene,
+            [this](QString characterId) { on_removeSpousesRequested(characterId); });
+    connect(token, &CharacterToken::removeParentsRequested, scene,
+            [this](QString characterId) { on_removeParentsRequested(characterId); });
 
     // Find the place first, with the token outside the scene and silent: an
     // unplaced token has no lines, so its trial places move nothing else.
@@ -228,8 +238,8 @@ void MainWindow::routeParentLineFrom(const QString &childId, const QString &pare
 
 void MainWindow::updateAllLines()
 {
-    if (auto *token = qobject_cast<CharacterToken *>(sender()))
-        tokenWasMoved(token);
+    if (movingToken)
+        tokenWasMoved(movingToken);
     else
         rerouteAllLines();
 }

@@ -123,6 +123,8 @@ private:
     // Where each registered token was when its lines were last routed.
     QHash<QString, QPointF> tokenPlaces;
     TokenPlacement placement{QSizeF(100, 50)};
+    // The token whose move is being handled, while updateAllLines() runs for it.
+    CharacterToken *movingToken = nullptr;
     // (end of familytree/)
 
     // documents/
