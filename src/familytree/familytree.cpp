@@ -67,6 +67,19 @@ void MainWindow::forgetFamilyTree()
     placement.forget();
 }
 
+// The scene rect grows to cover every place a token or line has been, and
+// never shrinks (not even when the scene is cleared), as Qt's own does. Kept
+// here because Qt's, left to itself, sums the bounding rects of all items
+// whenever it is asked for after a move.
+void MainWindow::coverInScene(const QGraphicsItem *item)
+{
+    const QRectF grown = sceneExtent | item->sceneBoundingRect();
+    if (grown == sceneExtent)
+        return;
+    sceneExtent = grown;
+    scene->setSceneRect(sceneExtent);
+}
+
 // Whether probe, moved to place, would collide with any of the items near
 // it (those whose bounding rects reach into the row: nothing else can meet
 // the probe's box). The probe is not in the scene, so its trial moves
@@ -126,6 +139,7 @@ void MainWindow::addCharacterToken(Character *character)
     }
     scene->addItem(token);
     token->setPos(place);
+    coverInScene(token);
     tokenPlaces.insert(character->id, place);
     tokenMap.insert(character->id, token);
 }
@@ -136,6 +150,7 @@ void MainWindow::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
         return;
     placement.released(line->sceneBoundingRect());
     line->setPath(path);
+    coverInScene(line);
 }
 
 void MainWindow::deleteLine(QGraphicsPathItem *line)
@@ -159,7 +174,9 @@ void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)
     const QString newKey = spousePairKey(char1Id, char2Id);
     const QPainterPath path =
         LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second)));
-    spouseLines.insert(newKey, scene->addPath(path, linePen()));
+    QGraphicsPathItem *line = scene->addPath(path, linePen());
+    coverInScene(line);
+    spouseLines.insert(newKey, line);
     spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
 }
 
@@ -231,7 +248,9 @@ void MainWindow::routeParentLineFrom(const QString &childId, const QString &pare
     if (line) {
         setLinePath(line, path);
     } else {
-        parentLines.insert(childId, scene->addPath(path, linePen()));
+        QGraphicsPathItem *added = scene->addPath(path, linePen());
+        coverInScene(added);
+        parentLines.insert(childId, added);
         indexLine();
     }
 }
@@ -250,6 +269,7 @@ void MainWindow::tokenWasMoved(CharacterToken *token)
     // A token that is still being placed has no lines yet.
     if (tokenMap.value(id) != token)
         return;
+    coverInScene(token);
     const QPointF now = token->pos();
     const auto known = tokenPlaces.find(id);
     if (known == tokenPlaces.end()) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
@@ -116,6 +117,7 @@ private:
     void setLinePath(QGraphicsPathItem *line, const QPainterPath &path);
     void deleteLine(QGraphicsPathItem *line);
     void forgetFamilyTree();
+    void coverInScene(const QGraphicsItem *item);
 
     // Lines by the characters whose tokens they depend on.
     LineIndex parentLineIndex;
@@ -125,6 +127,8 @@ private:
     TokenPlacement placement{QSizeF(100, 50)};
     // The token whose move is being handled, while updateAllLines() runs for it.
     CharacterToken *movingToken = nullptr;
+    // Every place an item of the scene has covered: the scene rect.
+    QRectF sceneExtent;
     // (end of familytree/)
 
     // documents/
