@@ -284,10 +284,10 @@ void MainWindow::tokenWasMoved(CharacterToken *token)
 
 void MainWindow::rerouteLinesOf(const QString &characterId)
 {
-    const QSet<QString> children = parentLineIndex.linesOf(characterId);
+    const QStringList children = parentLineIndex.linesOf(characterId);
     for (const QString &child : children)
         routeParentLine(child);
-    const QSet<QString> pairs = spouseLineIndex.linesOf(characterId);
+    const QStringList pairs = spouseLineIndex.linesOf(characterId);
     for (const QString &pair : pairs)
         routeSpouseLine(pair);
 }

@@ -6,8 +6,11 @@ void LineIndex::setMembers(const QString &key, const QStringList &members)
         return;
     remove(key);
     membersByLine.insert(key, members);
-    for (const QString &member : members)
-        linesByMember[member].insert(key);
+    for (const QString &member : members) {
+        QStringList &lines = linesByMember[member];
+        if (!lines.contains(key))
+            lines.append(key);
+    }
 }
 
 void LineIndex::remove(const QString &key)
@@ -19,7 +22,7 @@ void LineIndex::remove(const QString &key)
         auto lines = linesByMember.find(member);
         if (lines == linesByMember.end())
             continue;
-        lines->remove(key);
+        lines->removeOne(key);
         if (lines->isEmpty())
             linesByMember.erase(lines);
     }
@@ -32,7 +35,7 @@ void LineIndex::clear()
     linesByMember.clear();
 }
 
-QSet<QString> LineIndex::linesOf(const QString &characterId) const
+QStringList LineIndex::linesOf(const QString &characterId) const
 {
     return linesByMember.value(characterId);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +15,12 @@ public:
     void remove(const QString &key);
     void clear();
 
-    QSet<QString> linesOf(const QString &characterId) const;
+    // Each line once, in no particular order.
+    QStringList linesOf(const QString &characterId) const;
 
 private:
     QHash<QString, QStringList> membersByLine;
-    QHash<QString, QSet<QString>> linesByMember;
+    // Plain lists: most characters have one or two lines, and a QSet of one
+    // costs a whole hash table.
+    QHash<QString, QStringList> linesByMember;
 };
