@@ -24,19 +24,28 @@ void TestScriptHighlighter::roles_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("part");
     QTest::addColumn<Role>("role");
-    QTest::newRow("header name") << "normandy_1 = {" << "normandy_1" << Role::Header;
-    QTest::newRow("header brace") << "normandy_1 = {" << "{" << Role::Brace;
-    QTest::newRow("key") << "\tname = Brenic" << "name" << Role::Key;
-    QTest::newRow("value") << "\tname = Brenic" << "Brenic" << Role::Value;
-    QTest::newRow("equals") << "\tname = Brenic" << "=" << Role::Brace;
+    QTest::newRow("header name") << "normandy_1 = {"
+                                 << "normandy_1" << Role::Header;
+    QTest::newRow("header brace") << "normandy_1 = {"
+                                  << "{" << Role::Brace;
+    QTest::newRow("key") << "\tname = Brenic"
+                         << "name" << Role::Key;
+    QTest::newRow("value") << "\tname = Brenic"
+                           << "Brenic" << Role::Value;
+    QTest::newRow("equals") << "\tname = Brenic"
+                            << "=" << Role::Brace;
     QTest::newRow("quoted value") << "\tname = \"Jean \\\"de\\\" Vries\""
                                   << "\"Jean \\\"de\\\" Vries\"" << Role::Quoted;
-    QTest::newRow("yes") << "\tfemale = yes" << "yes" << Role::Yes;
-    QTest::newRow("birth date") << "\t1068.8.20 = { birth = yes }" << "1068.8.20" << Role::Date;
-    QTest::newRow("inner key") << "\t1068.8.20 = { birth = yes }" << "birth" << Role::Key;
+    QTest::newRow("yes") << "\tfemale = yes"
+                         << "yes" << Role::Yes;
+    QTest::newRow("birth date") << "\t1068.8.20 = { birth = yes }"
+                                << "1068.8.20" << Role::Date;
+    QTest::newRow("inner key") << "\t1068.8.20 = { birth = yes }"
+                               << "birth" << Role::Key;
     QTest::newRow("wrong date text") << "\twrong.date.format = { add_spouse = artois_2 }"
                                      << "artois_2" << Role::Value;
-    QTest::newRow("closing brace") << "}" << "}" << Role::Brace;
+    QTest::newRow("closing brace") << "}"
+                                   << "}" << Role::Brace;
 }
 
 void TestScriptHighlighter::roles()
@@ -52,6 +61,12 @@ void TestScriptHighlighter::roles()
     const int start = int(line.indexOf(part));
     QVERIFY(start >= 0);
     const QList<QTextLayout::FormatRange> ranges = document.firstBlock().layout()->formats();
+    if (role == Role::Value || role == Role::Brace) {
+        // Plain text: no range reaches into it.
+        for (const QTextLayout::FormatRange &range : ranges)
+            QVERIFY(range.start + range.length <= start || range.start >= start + part.size());
+        return;
+    }
     const auto range = std::find_if(ranges.cbegin(), ranges.cend(), [&](const auto &r) {
         return r.start == start && r.length == part.size();
     });

@@ -33,10 +33,8 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument *document)
     };
     formats[int(Role::Header)] = make(QColor(0x8c, 0xc8, 0xff), true);
     formats[int(Role::Key)] = make(QColor(0x9c, 0xdc, 0xfe));
-    formats[int(Role::Value)] = make(QColor(0xe8, 0xe8, 0xe8));
     formats[int(Role::Quoted)] = make(QColor(0xe6, 0xb0, 0x7a));
     formats[int(Role::Date)] = make(QColor(0xa8, 0xd8, 0x8c));
-    formats[int(Role::Brace)] = make(QColor(0x9a, 0x9a, 0x9a));
     formats[int(Role::Yes)] = make(QColor(0xd2, 0xa6, 0xf0));
 }
 
@@ -58,7 +56,6 @@ void ScriptHighlighter::highlightBlock(const QString &text)
             continue;
         }
         if (ch == QLatin1Char('{') || ch == QLatin1Char('}') || ch == QLatin1Char('=')) {
-            setFormat(i, 1, formats[int(Role::Brace)]);
             if (ch == QLatin1Char('='))
                 afterEquals = true;
             else
@@ -90,7 +87,8 @@ void ScriptHighlighter::highlightBlock(const QString &text)
             role = Role::Yes;
         else if (header && i == 0)
             role = Role::Header;
-        setFormat(i, end - i, formats[int(role)]);
+        if (role != Role::Value)
+            setFormat(i, end - i, formats[int(role)]);
         afterEquals = false;
         i = end;
     }
