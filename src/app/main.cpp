@@ -7,6 +7,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Lets Wayland desktops match the window to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.dynast.Dynast"));
     Startup::applyTheme(app);
 
     auto *mainWindow = new MainWindow();
