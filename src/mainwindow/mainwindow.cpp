@@ -98,15 +98,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    clearSheet();
     delete ui;
     ui = nullptr;
-    // Tokens point at the records, so the scene goes first.
-    delete scene;
-    scene = nullptr;
-    tokenMap.clear();
-    parentLines.clear();
-    spouseLines.clear();
-    clearRegistry();
 }
 
 Character *MainWindow::activeCharacter() const
@@ -174,29 +168,25 @@ void MainWindow::scrollSheetToEnd()
     bar->setValue(bar->maximum());
 }
 
-void MainWindow::clearRegistry()
+// Empties the registry and the family tree. The scene's tokens and lines go
+// before the records, because every token points at its record.
+void MainWindow::clearSheet()
 {
-    const QList<Character *> records = characters;
-    characters.clear();
+    const QList<Character *> records = std::exchange(characters, {});
     characterMap.clear();
     changedRecords.clear();
     scriptText.clear();
-    qDeleteAll(records);
-}
-
-void MainWindow::resetCharacterSheet()
-{
-    const QList<Character *> oldRecords = characters;
-    characters.clear();
-    changedRecords.clear();
-    scriptText.clear();
-    characterMap.clear();
     tokenMap.clear();
     parentLines.clear();
     spouseLines.clear();
     forgetFamilyTree();
     scene->clear();
-    qDeleteAll(oldRecords);
+    qDeleteAll(records);
+}
+
+void MainWindow::resetCharacterSheet()
+{
+    clearSheet();
 
     if (ui->female_checkBox->isChecked())
         ui->female_checkBox->setChecked(false);

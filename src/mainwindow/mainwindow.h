@@ -81,7 +81,7 @@ private slots:
 
 private:
     void scrollSheetToEnd();
-    void clearRegistry();
+    void clearSheet();
 
     // The next updateAllCharacterText() need only rebuild what this record
     // touches; without any mark it rebuilds everything. Only for callers that
