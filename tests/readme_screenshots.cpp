@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 
 using namespace TreeFixture;
+using TestSupport::retype;
 
 namespace {
 
@@ -39,14 +40,6 @@ void shoot(const QString &name)
     QTest::qWait(200);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     ok &= screen.copy(0, 0, 1100, 680).save(QDir(folder).filePath(name));
-}
-
-void retype(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
 }
 
 void fillSheet(Ui_MainWindow *ui, const QString &name, const QString &dynasty, const QString &birth,

@@ -166,12 +166,8 @@ void TestScriptText::randomEditsMatchFullRebuild()
             break;
         }
         }
-        if (field) {
-            field->setFocus();
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, typed);
-        }
+        if (field)
+            TestSupport::retype(field, typed);
         QCOMPARE(ui->characterSheet->toPlainText(), fullText(window));
     }
     QVERIFY(window.characters.size() > 10);

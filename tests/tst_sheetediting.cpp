@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+using TestSupport::retype;
+
 // Editing the active character through the sheet's widgets.
 class TestSheetEditing : public QObject
 {
@@ -50,7 +52,6 @@ private:
 
     QString text() const { return ui->characterSheet->toPlainText(); }
     QString activeBlock() const;
-    void retype(QLineEdit *field, const QString &text);
     void clickTrait(QPushButton *button);
     void addCharacter() { QTest::mouseClick(ui->addCharacter, Qt::LeftButton); }
     // The space bar toggles a check box like a click on its indicator does.
@@ -90,14 +91,6 @@ QString TestSheetEditing::activeBlock() const
     const QString all = text();
     const int start = all.lastIndexOf(QStringLiteral("}\n\n"), all.size() - 4);
     return start < 0 ? all : all.mid(start + 3);
-}
-
-void TestSheetEditing::retype(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
 }
 
 void TestSheetEditing::clickTrait(QPushButton *button)

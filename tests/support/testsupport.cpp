@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,14 @@ PopupAnswer::PopupAnswer(std::function<void(QMenu *)> handler, int timeoutMs)
           [handler = std::move(handler)](QWidget *menu) { handler(static_cast<QMenu *>(menu)); },
           timeoutMs)
 {}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
 
 bool triggerMenuEntry(QMenu *menu, const QString &text)
 {

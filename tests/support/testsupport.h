@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLineEdit;
 class QMenu;
 
 namespace TestSupport {
@@ -43,6 +44,10 @@ class PopupAnswer : public WidgetAnswer
 public:
     explicit PopupAnswer(std::function<void(QMenu *)> handler, int timeoutMs = 5000);
 };
+
+// Replaces a line edit's text the way a user does: focus, select all, erase,
+// type.
+void retype(QLineEdit *field, const QString &text);
 
 // Triggers the entry of menu whose text (without '&') is text; closes the
 // menu and returns false when there is none.
