@@ -71,6 +71,18 @@ void buildTree(MainWindow &window, int n)
     QCOMPARE(window.parentLines.size(), n - 1);
 }
 
+// Builds the tree and shows it on the family-tree page of a shown window.
+bool showBuiltTree(MainWindow &window, int n)
+{
+    buildTree(window, n);
+    window.resize(1000, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
+    return true;
+}
+
 // The token of a character with a parent and two children.
 CharacterToken *middleToken(MainWindow &window, int n)
 {
@@ -120,11 +132,7 @@ void BenchFamilyTree::dragStepOnView()
 {
     QFETCH(int, characters);
     MainWindow window;
-    buildTree(window, characters);
-    window.resize(1000, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
+    QVERIFY(showBuiltTree(window, characters));
     QGraphicsView *view = window.ui->familyTreeView;
     CharacterToken *token = middleToken(window, characters);
     view->centerOn(token);
@@ -158,11 +166,7 @@ void BenchFamilyTree::paintView()
     QFETCH(int, characters);
     QFETCH(bool, fit);
     MainWindow window;
-    buildTree(window, characters);
-    window.resize(1000, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
+    QVERIFY(showBuiltTree(window, characters));
     QGraphicsView *view = window.ui->familyTreeView;
     QCoreApplication::processEvents(); // the view takes the grown scene rect
     if (fit) {
