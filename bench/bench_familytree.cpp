@@ -4,11 +4,11 @@
 //
 // Trees of 100, 1000 and 5000 characters (10000 for painting), each child
 // hanging from a parent line. DYNAST_BENCH_QUICK=1 keeps to 100 characters.
-#include "character.h"
-#include "charactertoken.h"
-#include "mainwindow.h"
-#include "treeviewcontroller.h"
-#include "ui_mainwindow.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "familytree/treeviewcontroller.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QGraphicsView>

@@ -9,9 +9,9 @@
 // Prints one line per figure: the median in milliseconds and its ratio to
 // the baseline of the same size.
 
-#include "charactertoken.h"
-#include "mainwindow.h"
-#include "ui_mainwindow.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

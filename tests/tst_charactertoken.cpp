@@ -1,8 +1,8 @@
-#include "character.h"
-#include "charactertoken.h"
-#include "mainwindow.h"
-#include "testsupport.h"
-#include "treefixture.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/mainwindow.h"
+#include "support/testsupport.h"
+#include "support/treefixture.h"
 
 #include <QGraphicsPathItem>
 #include <QImage>

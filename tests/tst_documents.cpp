@@ -1,7 +1,7 @@
-#include "mainwindow.h"
-#include "testsupport.h"
-#include "ui_mainwindow.h"
-#include "windowframe.h"
+#include "app/windowframe.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

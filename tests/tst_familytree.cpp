@@ -1,9 +1,9 @@
-#include "character.h"
-#include "charactertoken.h"
-#include "lineroutes.h"
-#include "mainwindow.h"
-#include "treefixture.h"
-#include "ui_mainwindow.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "familytree/lineroutes.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/treefixture.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>

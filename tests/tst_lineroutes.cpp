@@ -1,5 +1,5 @@
-#include "lineroutes.h"
-#include "tokenplacement.h"
+#include "familytree/lineroutes.h"
+#include "familytree/tokenplacement.h"
 
 #include <QList>
 #include <QTest>

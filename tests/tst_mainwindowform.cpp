@@ -1,7 +1,7 @@
-#include "mainwindow.h"
-#include "testsupport.h"
-#include "traitcatalogue.h"
-#include "ui_mainwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/traitcatalogue.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>

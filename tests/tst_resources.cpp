@@ -1,4 +1,4 @@
-#include "traitcatalogue.h"
+#include "mainwindow/traitcatalogue.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

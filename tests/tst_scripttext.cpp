@@ -1,8 +1,8 @@
-#include "mainwindow.h"
-#include "scripttext.h"
-#include "scriptwriter.h"
-#include "testsupport.h"
-#include "ui_mainwindow.h"
+#include "characters/scripttext.h"
+#include "characters/scriptwriter.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QInputDialog>

@@ -1,6 +1,6 @@
-#include "characterregistry.h"
-#include "scriptreader.h"
-#include "scriptwriter.h"
+#include "characters/characterregistry.h"
+#include "characters/scriptwriter.h"
+#include "support/scriptreader.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "mainwindow.h"
-#include "testsupport.h"
-#include "ui_mainwindow.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "testsupport.h"
-#include "windowframe.h"
+#include "app/windowframe.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QBoxLayout>

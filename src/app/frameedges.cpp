@@ -1,4 +1,4 @@
-#include "frameedges.h"
+#include "app/frameedges.h"
 
 namespace FrameEdges {
 

@@ -1,6 +1,6 @@
-#include "mainwindow.h"
-#include "startup.h"
-#include "windowframe.h"
+#include "app/startup.h"
+#include "app/windowframe.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 

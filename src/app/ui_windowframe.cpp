@@ -1,4 +1,4 @@
-#include "ui_windowframe.h"
+#include "app/ui_windowframe.h"
 
 #include <QCoreApplication>
 #include <QFrame>

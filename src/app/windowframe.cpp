@@ -1,7 +1,7 @@
-#include "windowframe.h"
+#include "app/windowframe.h"
 
-#include "frameedges.h"
-#include "ui_windowframe.h"
+#include "app/frameedges.h"
+#include "app/ui_windowframe.h"
 
 #include <QAction>
 #include <QCloseEvent>

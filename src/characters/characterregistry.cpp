@@ -1,4 +1,4 @@
-#include "characterregistry.h"
+#include "characters/characterregistry.h"
 
 QString scriptId(const Character &character)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "character.h"
+#include "characters/character.h"
 
 #include <QList>
 

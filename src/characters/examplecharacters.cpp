@@ -1,13 +1,4 @@
-#include "examplecharacters.h"
-
-#include "mainwindow.h"
-#include "ui_mainwindow.h"
-
-#include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-
-#include <cstdlib>
+#include "characters/examplecharacters.h"
 
 namespace ExampleCharacters {
 
@@ -28,40 +19,23 @@ const ExampleCharacter &at(int k)
     return examples[k];
 }
 
-} // namespace ExampleCharacters
-
-void MainWindow::fillExampleCharacter(Character *record)
+Character record(const ExampleCharacter &row, bool withDna, bool withDeath)
 {
-    const ExampleCharacter &row = ExampleCharacters::at(std::rand() % ExampleCharacters::count);
-    const bool dnaShown = !ui->actionToggle_DNA_field->isChecked();
-    const bool deathShown = !ui->actionToggle_Death_date_field->isChecked();
-
-    ui->nameField->setText(QString::fromUtf8(row.name));
-    ui->dynField->setText(QString::fromUtf8(row.dynasty));
-    ui->religionField->setText(QString::fromUtf8(row.religion));
-    ui->cultureField->setText(QString::fromUtf8(row.culture));
-    if (dnaShown)
-        ui->dnaField->setText(QString::fromUtf8(row.dna));
-    ui->bdayField->setText(QString::fromUtf8(row.birth));
-    if (deathShown)
-        ui->deathdayField->setText(QString::fromUtf8(row.death));
+    Character record;
+    record.index = 1;
+    record.id = QStringLiteral("character_%1").arg(1);
+    record.name = QString::fromUtf8(row.name);
+    record.dynasty = QString::fromUtf8(row.dynasty);
+    record.religion = QString::fromUtf8(row.religion);
+    record.culture = QString::fromUtf8(row.culture);
     if (row.female)
-        ui->female_checkBox->setChecked(true);
-
-    record->index = 1;
-    record->id = QStringLiteral("character_%1").arg(1);
-    record->name = QString::fromUtf8(row.name);
-    record->dynasty = QString::fromUtf8(row.dynasty);
-    record->religion = QString::fromUtf8(row.religion);
-    record->culture = QString::fromUtf8(row.culture);
-    if (row.female)
-        record->sex = QStringLiteral("female");
-    if (dnaShown)
-        record->dna = QString::fromUtf8(row.dna);
-    record->birth = QString::fromUtf8(row.birth);
-    if (deathShown)
-        record->death = QString::fromUtf8(row.death);
-
-    characters.append(record);
-    updateAllCharacterText();
+        record.sex = QStringLiteral("female");
+    if (withDna)
+        record.dna = QString::fromUtf8(row.dna);
+    record.birth = QString::fromUtf8(row.birth);
+    if (withDeath)
+        record.death = QString::fromUtf8(row.death);
+    return record;
 }
+
+} // namespace ExampleCharacters

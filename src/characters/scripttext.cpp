@@ -1,6 +1,6 @@
-#include "scripttext.h"
+#include "characters/scripttext.h"
 
-#include "scriptwriter.h"
+#include "characters/scriptwriter.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "scriptwriter.h"
+#include "characters/scriptwriter.h"
 
-#include "characterregistry.h"
+#include "characters/characterregistry.h"
 
 namespace ScriptWriter {
 

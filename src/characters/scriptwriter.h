@@ -1,6 +1,6 @@
 #pragma once
 
-#include "character.h"
+#include "characters/character.h"
 
 // Writes characters in the brace-and-equals syntax of the game's history
 // scripts. No widget in here: the window hands over a record and its registry.

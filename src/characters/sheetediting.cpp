@@ -1,7 +1,8 @@
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 
-#include "characterregistry.h"
-#include "ui_mainwindow.h"
+#include "characters/characterregistry.h"
+#include "characters/sheetfields.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QCheckBox>
 #include <QInputDialog>
@@ -12,11 +13,29 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <iterator>
+
 void MainWindow::rewriteSheetFor(const Character *record)
 {
     markChanged(record);
     updateAllCharacterText();
     scrollSheetToEnd();
+}
+
+void MainWindow::showInSheet(const Character &record)
+{
+    for (const SheetField &entry : sheetFields)
+        (ui->*entry.edit)->setText(record.*entry.value);
+}
+
+void MainWindow::uncheckTraitButtons()
+{
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons) {
+        if (button->isChecked())
+            button->setChecked(false);
+    }
 }
 
 void MainWindow::on_FieldEdited(const QString &text)
@@ -26,22 +45,12 @@ void MainWindow::on_FieldEdited(const QString &text)
     if (!field || !active)
         return;
 
-    if (field == ui->nameField)
-        active->name = text;
-    else if (field == ui->dnaField)
-        active->dna = text;
-    else if (field == ui->religionField)
-        active->religion = text;
-    else if (field == ui->cultureField)
-        active->culture = text;
-    else if (field == ui->dynField)
-        active->dynasty = text;
-    else if (field == ui->bdayField)
-        active->birth = text;
-    else if (field == ui->deathdayField)
-        active->death = text;
-    else
+    const auto edited =
+        std::find_if(std::begin(sheetFields), std::end(sheetFields),
+                     [&](const SheetField &entry) { return ui->*entry.edit == field; });
+    if (edited == std::end(sheetFields))
         return;
+    active->*edited->value = text;
 
     refreshDna(active);
     rewriteSheetFor(active);
@@ -120,13 +129,8 @@ void MainWindow::on_addCharacter_clicked()
 {
     auto *record = new Character();
     record->index = CharacterRegistry::nextIndex(characters);
-    record->name = ui->nameField->text();
-    record->dna = ui->dnaField->text();
-    record->religion = ui->religionField->text();
-    record->culture = ui->cultureField->text();
-    record->dynasty = ui->dynField->text();
-    record->birth = ui->bdayField->text();
-    record->death = ui->deathdayField->text();
+    for (const SheetField &entry : sheetFields)
+        record->*entry.value = (ui->*entry.edit)->text();
     record->id = CharacterRegistry::newCharacterId(record->dynasty, record->index, characterMap);
 
     characters.append(record);
@@ -138,11 +142,7 @@ void MainWindow::on_addCharacter_clicked()
 
     ui->female_checkBox->setChecked(false);
     ui->rtraits_checkBox->setChecked(false);
-    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
-    for (QPushButton *button : traitButtons) {
-        if (button->isChecked())
-            button->setChecked(false);
-    }
+    uncheckTraitButtons();
 }
 
 void MainWindow::on_actionChange_character_index_triggered()
@@ -164,13 +164,7 @@ void MainWindow::on_actionChange_character_index_triggered()
     active->index = index;
     refreshDna(active);
 
-    ui->nameField->setText(active->name);
-    ui->dnaField->setText(active->dna);
-    ui->religionField->setText(active->religion);
-    ui->cultureField->setText(active->culture);
-    ui->dynField->setText(active->dynasty);
-    ui->bdayField->setText(active->birth);
-    ui->deathdayField->setText(active->death);
+    showInSheet(*active);
     ui->female_checkBox->setChecked(active->sex == QLatin1String("female"));
     ui->rtraits_checkBox->setChecked(active->disallowRandomTraits);
 

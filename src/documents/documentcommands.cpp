@@ -1,9 +1,9 @@
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 
-#include "filebrowser.h"
-#include "textfile.h"
-#include "ui_mainwindow.h"
-#include "windowframe.h"
+#include "app/windowframe.h"
+#include "documents/filebrowser.h"
+#include "documents/textfile.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QCloseEvent>
 #include <QDir>

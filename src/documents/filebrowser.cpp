@@ -1,4 +1,4 @@
-#include "filebrowser.h"
+#include "documents/filebrowser.h"
 
 #include <QDesktopServices>
 #include <QDir>

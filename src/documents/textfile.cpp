@@ -1,4 +1,4 @@
-#include "textfile.h"
+#include "documents/textfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "charactertoken.h"
+#include "familytree/charactertoken.h"
 
-#include "character.h"
+#include "characters/character.h"
 
 #include <QAction>
 #include <QGraphicsScene>

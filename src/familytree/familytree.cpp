@@ -1,17 +1,8 @@
-// Token creation and the connector lines of the family tree.
-//
-// Every stored line always has the route that follows from the records and
-// the token positions: a parent line from the child's father (else mother),
-// or from the middle of both parents' bar; a spouse line from the pair's
-// first member to the other. Link fields change only through the tokens'
-// link steps and the two removals here, each of which re-routes what it
-// changes, so a move needs to re-route only the lines that touch the moved
-// token; the line indexes say which.
-#include "mainwindow.h"
+#include "familytree/familytree.h"
 
-#include "characterregistry.h"
-#include "charactertoken.h"
-#include "lineroutes.h"
+#include "characters/characterregistry.h"
+#include "familytree/charactertoken.h"
+#include "familytree/lineroutes.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -41,26 +32,34 @@ QPointF bottomOf(const CharacterToken *token)
 // the first being the character that was dropped when the pair was first
 // linked. Ids never hold a line break: dynasties are bare words (the dynasty
 // field's validator refuses white space) and the rest is "_<number>".
-QString MainWindow::spousePairKey(const QString &first, const QString &second)
+QString FamilyTree::pairKey(const QString &first, const QString &second)
 {
     return first + QLatin1Char('\n') + second;
 }
 
 // The key under which the pair's line is stored, whichever was dropped; empty
 // when the pair has no line.
-QString MainWindow::storedSpousePairKey(const QString &oneId, const QString &otherId) const
+QString FamilyTree::storedPairKey(const QString &oneId, const QString &otherId) const
 {
-    QString key = spousePairKey(oneId, otherId);
+    QString key = pairKey(oneId, otherId);
     if (spouseLines.contains(key))
         return key;
-    key = spousePairKey(otherId, oneId);
+    key = pairKey(otherId, oneId);
     if (spouseLines.contains(key))
         return key;
     return QString();
 }
 
-void MainWindow::forgetFamilyTree()
+FamilyTree::FamilyTree(const CharacterMap &records)
+    : records(records)
+    , placement(tokenSize)
+{}
+
+void FamilyTree::clear()
 {
+    tokenMap.clear();
+    parentLines.clear();
+    spouseLines.clear();
     parentLineIndex.clear();
     spouseLineIndex.clear();
     tokenPlaces.clear();
@@ -71,7 +70,7 @@ void MainWindow::forgetFamilyTree()
 // never shrinks (not even when the scene is cleared), as Qt's own does. Kept
 // here because Qt's, left to itself, sums the bounding rects of all items
 // whenever it is asked for after a move.
-void MainWindow::coverInScene(const QGraphicsItem *item)
+void FamilyTree::coverInScene(const QGraphicsItem *item)
 {
     const QRectF grown = sceneExtent | item->sceneBoundingRect();
     if (grown == sceneExtent)
@@ -84,7 +83,7 @@ void MainWindow::coverInScene(const QGraphicsItem *item)
 // it (those whose bounding rects reach into the row: nothing else can meet
 // the probe's box). The probe is not in the scene, so its trial moves
 // disturb nothing there.
-bool MainWindow::placeIsFree(CharacterToken *probe, QPointF place,
+bool FamilyTree::placeIsFree(CharacterToken *probe, QPointF place,
                              const QList<QGraphicsItem *> &near) const
 {
     probe->setPos(place);
@@ -97,28 +96,9 @@ bool MainWindow::placeIsFree(CharacterToken *probe, QPointF place,
     return true;
 }
 
-void MainWindow::addCharacterToken(Character *character)
+void FamilyTree::placeToken(CharacterToken *token)
 {
-    auto *token = new CharacterToken(character);
-    // The scene, not the window, is the context of these connections: every
-    // connection to the window lengthens the list that QObject::sender()
-    // walks, and the sheet's slots ask for their sender at every keystroke.
-    // The lambdas hand over the token itself instead.
-    connect(token, &CharacterToken::relationshipsChanged, scene,
-            [this] { updateAllCharacterText(); });
-    connect(token, &CharacterToken::spousesSet, scene,
-            [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
-    connect(token, &CharacterToken::parentSet, scene,
-            [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
-    connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
-        const QScopedValueRollback<CharacterToken *> moving(movingToken, token);
-        updateAllLines();
-    });
-    connect(token, &CharacterToken::removeSpousesRequested, scene,
-            [this](QString characterId) { on_removeSpousesRequested(characterId); });
-    connect(token, &CharacterToken::removeParentsRequested, scene,
-            [this](QString characterId) { on_removeParentsRequested(characterId); });
-
+    Character *character = token->character;
     // Find the place first, with the token outside the scene and silent: an
     // unplaced token has no lines, so its trial places move nothing else.
     QPointF place;
@@ -144,7 +124,7 @@ void MainWindow::addCharacterToken(Character *character)
     tokenMap.insert(character->id, token);
 }
 
-void MainWindow::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
+void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
 {
     if (line->path() == path)
         return;
@@ -153,25 +133,25 @@ void MainWindow::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
     coverInScene(line);
 }
 
-void MainWindow::deleteLine(QGraphicsPathItem *line)
+void FamilyTree::deleteLine(QGraphicsPathItem *line)
 {
     placement.released(line->sceneBoundingRect());
     scene->removeItem(line);
     delete line;
 }
 
-void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)
+void FamilyTree::drawSpouseLine(const QString &char1Id, const QString &char2Id)
 {
     const CharacterToken *first = tokenMap.value(char1Id);
     const CharacterToken *second = tokenMap.value(char2Id);
     if (!first || !second)
         return;
-    const QString key = storedSpousePairKey(char1Id, char2Id);
+    const QString key = storedPairKey(char1Id, char2Id);
     if (!key.isEmpty()) {
         routeSpouseLine(key);
         return;
     }
-    const QString newKey = spousePairKey(char1Id, char2Id);
+    const QString newKey = pairKey(char1Id, char2Id);
     const QPainterPath path =
         LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second)));
     QGraphicsPathItem *line = scene->addPath(path, linePen());
@@ -180,7 +160,7 @@ void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)
     spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
 }
 
-void MainWindow::routeSpouseLine(const QString &pairKey)
+void FamilyTree::routeSpouseLine(const QString &pairKey)
 {
     QGraphicsPathItem *line = spouseLines.value(pairKey);
     const qsizetype split = pairKey.indexOf(QLatin1Char('\n'));
@@ -192,7 +172,7 @@ void MainWindow::routeSpouseLine(const QString &pairKey)
                 LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second))));
 }
 
-void MainWindow::drawParentLine(QString char1Id, QString char2Id)
+void FamilyTree::drawParentLine(const QString &char1Id, const QString &char2Id)
 {
     routeParentLineFrom(char1Id, char2Id);
 }
@@ -200,9 +180,9 @@ void MainWindow::drawParentLine(QString char1Id, QString char2Id)
 // The route a child's line has whenever the tree is at rest: from the father
 // when there is one, else from the mother (both together give the couple's
 // start either way).
-void MainWindow::routeParentLine(const QString &childId)
+void FamilyTree::routeParentLine(const QString &childId)
 {
-    const Character *record = CharacterRegistry::find(characterMap, childId);
+    const Character *record = CharacterRegistry::find(records, childId);
     if (!record)
         return;
     if (!record->fatherId.isEmpty())
@@ -211,9 +191,9 @@ void MainWindow::routeParentLine(const QString &childId)
         routeParentLineFrom(childId, record->motherId);
 }
 
-void MainWindow::routeParentLineFrom(const QString &childId, const QString &parentId)
+void FamilyTree::routeParentLineFrom(const QString &childId, const QString &parentId)
 {
-    const Character *record = CharacterRegistry::find(characterMap, childId);
+    const Character *record = CharacterRegistry::find(records, childId);
     if (!record)
         return;
     QGraphicsPathItem *line = parentLines.value(childId);
@@ -255,7 +235,13 @@ void MainWindow::routeParentLineFrom(const QString &childId, const QString &pare
     }
 }
 
-void MainWindow::updateAllLines()
+void FamilyTree::tokenMoved(CharacterToken *token)
+{
+    const QScopedValueRollback<CharacterToken *> moving(movingToken, token);
+    updateAllLines();
+}
+
+void FamilyTree::updateAllLines()
 {
     if (movingToken)
         tokenWasMoved(movingToken);
@@ -263,7 +249,7 @@ void MainWindow::updateAllLines()
         rerouteAllLines();
 }
 
-void MainWindow::tokenWasMoved(CharacterToken *token)
+void FamilyTree::tokenWasMoved(CharacterToken *token)
 {
     const QString id = token->character->id;
     // A token that is still being placed has no lines yet.
@@ -282,7 +268,7 @@ void MainWindow::tokenWasMoved(CharacterToken *token)
     rerouteLinesOf(id);
 }
 
-void MainWindow::rerouteLinesOf(const QString &characterId)
+void FamilyTree::rerouteLinesOf(const QString &characterId)
 {
     const QStringList children = parentLineIndex.linesOf(characterId);
     for (const QString &child : children)
@@ -293,7 +279,7 @@ void MainWindow::rerouteLinesOf(const QString &characterId)
 }
 
 // Called other than by a moving token: trust nothing that was remembered.
-void MainWindow::rerouteAllLines()
+void FamilyTree::rerouteAllLines()
 {
     placement.forget();
     tokenPlaces.clear();
@@ -307,16 +293,16 @@ void MainWindow::rerouteAllLines()
         routeSpouseLine(pair);
 }
 
-void MainWindow::on_removeSpousesRequested(QString characterId)
+void FamilyTree::removeSpouses(const QString &characterId)
 {
-    Character *record = CharacterRegistry::find(characterMap, characterId);
+    Character *record = CharacterRegistry::find(records, characterId);
     if (!record)
         return;
     const QStringList spouses = record->spouseIds;
     for (const QString &spouseId : spouses) {
-        if (Character *spouse = CharacterRegistry::find(characterMap, spouseId))
+        if (Character *spouse = CharacterRegistry::find(records, spouseId))
             spouse->spouseIds.removeAll(characterId);
-        const QString key = storedSpousePairKey(characterId, spouseId);
+        const QString key = storedPairKey(characterId, spouseId);
         if (key.isEmpty())
             continue;
         deleteLine(spouseLines.take(key));
@@ -325,9 +311,9 @@ void MainWindow::on_removeSpousesRequested(QString characterId)
     record->spouseIds.clear();
 }
 
-void MainWindow::on_removeParentsRequested(QString characterId)
+void FamilyTree::removeParents(const QString &characterId)
 {
-    Character *record = CharacterRegistry::find(characterMap, characterId);
+    Character *record = CharacterRegistry::find(records, characterId);
     if (!record)
         return;
     if ((!record->fatherId.isEmpty() || !record->motherId.isEmpty()) &&
@@ -339,7 +325,8 @@ void MainWindow::on_removeParentsRequested(QString characterId)
     record->fatherId.clear();
 }
 
-QGraphicsItem *MainWindow::findCharacterToken(const QString &text) const
+QGraphicsItem *FamilyTree::findToken(const QList<Character *> &characters,
+                                     const QString &text) const
 {
     const auto matching = [&](auto field) -> QGraphicsItem * {
         for (const Character *character : characters) {

@@ -1,4 +1,4 @@
-#include "lineindex.h"
+#include "familytree/lineindex.h"
 
 void LineIndex::setMembers(const QString &key, const QStringList &members)
 {

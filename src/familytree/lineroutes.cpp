@@ -1,4 +1,4 @@
-#include "lineroutes.h"
+#include "familytree/lineroutes.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "tokenplacement.h"
+#include "familytree/tokenplacement.h"
 
 #include <QtGlobal>
 

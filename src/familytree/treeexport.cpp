@@ -1,4 +1,4 @@
-#include "treeexport.h"
+#include "familytree/treeexport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

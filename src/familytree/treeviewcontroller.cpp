@@ -1,7 +1,7 @@
-#include "treeviewcontroller.h"
+#include "familytree/treeviewcontroller.h"
 
-#include "charactertoken.h"
-#include "treeexport.h"
+#include "familytree/charactertoken.h"
+#include "familytree/treeexport.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,10 +1,10 @@
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 
-#include "scripthighlighter.h"
-#include "scriptwriter.h"
-#include "sheetlayout.h"
-#include "treeviewcontroller.h"
-#include "ui_mainwindow.h"
+#include "characters/scriptwriter.h"
+#include "familytree/treeviewcontroller.h"
+#include "mainwindow/scripthighlighter.h"
+#include "mainwindow/sheetlayout.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -72,6 +72,7 @@ MainWindow::MainWindow(QWidget *parent)
     new ScriptHighlighter(sheetDocument);
 
     scene = new QGraphicsScene(this);
+    familyTree.setScene(scene);
     ui->familyTreeView->setScene(scene);
 
     resetCharacterSheet();
@@ -91,7 +92,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->familyTreeView->setDragMode(QGraphicsView::ScrollHandDrag);
 
     auto *treeView = new TreeViewController(
-        ui->familyTreeView, [this](const QString &text) { return findCharacterToken(text); }, this);
+        ui->familyTreeView,
+        [this](const QString &text) { return familyTree.findToken(characters, text); }, this);
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
 }
@@ -176,10 +178,7 @@ void MainWindow::clearSheet()
     characterMap.clear();
     changedRecords.clear();
     scriptText.clear();
-    tokenMap.clear();
-    parentLines.clear();
-    spouseLines.clear();
-    forgetFamilyTree();
+    familyTree.clear();
     scene->clear();
     qDeleteAll(records);
 }
@@ -192,11 +191,7 @@ void MainWindow::resetCharacterSheet()
         ui->female_checkBox->setChecked(false);
     if (ui->rtraits_checkBox->isChecked())
         ui->rtraits_checkBox->setChecked(false);
-    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
-    for (QPushButton *button : traitButtons) {
-        if (button->isChecked())
-            button->setChecked(false);
-    }
+    uncheckTraitButtons();
     ui->traitTabs->hide();
 
     auto *record = new Character();

@@ -1,23 +1,18 @@
 #pragma once
 
-#include "character.h"
-#include "lineindex.h"
-#include "scripttext.h"
-#include "tokenplacement.h"
+#include "characters/character.h"
+#include "characters/scripttext.h"
+#include "familytree/familytree.h"
 
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QRectF>
 #include <QSet>
 #include <QString>
 
 class CharacterToken;
 class QCloseEvent;
-class QGraphicsItem;
 class QGraphicsPathItem;
-class QPainterPath;
 class QGraphicsScene;
 class Ui_MainWindow;
 class WindowFrame;
@@ -38,9 +33,11 @@ public:
     QGraphicsScene *scene = nullptr;
     QList<Character *> characters;
     QMap<QString, Character *> characterMap;
-    QMap<QString, CharacterToken *> tokenMap;
-    QMap<QString, QGraphicsPathItem *> parentLines;
-    QMap<QString, QGraphicsPathItem *> spouseLines;
+    // The family tree's tokens, lines and rules; the maps below are its own.
+    FamilyTree familyTree{characterMap};
+    QMap<QString, CharacterToken *> &tokenMap = familyTree.tokenMap;
+    QMap<QString, QGraphicsPathItem *> &parentLines = familyTree.parentLines;
+    QMap<QString, QGraphicsPathItem *> &spouseLines = familyTree.spouseLines;
     WindowFrame *frame = nullptr;
 
     // The last record of characters, the one the sheet edits; null when empty.
@@ -95,41 +92,13 @@ private:
     bool sheetInSync = false; // the pane holds exactly scriptText's text
 
     // characters/
+    // Shows the record's seven text fields in the sheet's line edits.
+    void showInSheet(const Character &record);
+    void uncheckTraitButtons();
     // Rewrites the text after a change of record and scrolls to the end.
     void rewriteSheetFor(const Character *record);
 
     // (end of characters/)
-
-    // familytree/
-    // The token of the character whose script id, id or name (in this order
-    // of preference, ignoring case) is text; null when there is none.
-    QGraphicsItem *findCharacterToken(const QString &text) const;
-    static QString spousePairKey(const QString &first, const QString &second);
-    QString storedSpousePairKey(const QString &oneId, const QString &otherId) const;
-    bool placeIsFree(CharacterToken *probe, QPointF place,
-                     const QList<QGraphicsItem *> &near) const;
-    void tokenWasMoved(CharacterToken *token);
-    void rerouteLinesOf(const QString &characterId);
-    void rerouteAllLines();
-    void routeParentLine(const QString &childId);
-    void routeParentLineFrom(const QString &childId, const QString &parentId);
-    void routeSpouseLine(const QString &pairKey);
-    void setLinePath(QGraphicsPathItem *line, const QPainterPath &path);
-    void deleteLine(QGraphicsPathItem *line);
-    void forgetFamilyTree();
-    void coverInScene(const QGraphicsItem *item);
-
-    // Lines by the characters whose tokens they depend on.
-    LineIndex parentLineIndex;
-    LineIndex spouseLineIndex;
-    // Where each registered token was when its lines were last routed.
-    QHash<QString, QPointF> tokenPlaces;
-    TokenPlacement placement{QSizeF(100, 50)};
-    // The token whose move is being handled, while updateAllLines() runs for it.
-    CharacterToken *movingToken = nullptr;
-    // Every place an item of the scene has covered: the scene rect.
-    QRectF sceneExtent;
-    // (end of familytree/)
 
     // documents/
 

@@ -1,4 +1,4 @@
-#include "scripthighlighter.h"
+#include "mainwindow/scripthighlighter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sheetlayout.h"
+#include "mainwindow/sheetlayout.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "slotsbyname.h"
+#include "mainwindow/slotsbyname.h"
 
 #include <QCheckBox>
 #include <QMetaMethod>

@@ -1,6 +1,6 @@
-#include "traitcatalogue.h"
+#include "mainwindow/traitcatalogue.h"
 
-#include "scriptwriter.h"
+#include "characters/scriptwriter.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "ui_mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
 
-#include "slotsbyname.h"
+#include "mainwindow/slotsbyname.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "traitcatalogue.h"
+#include "mainwindow/traitcatalogue.h"
 
 #include <QtGlobal>
 

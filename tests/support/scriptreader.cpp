@@ -1,4 +1,4 @@
-#include "scriptreader.h"
+#include "support/scriptreader.h"
 
 namespace ScriptReader {
 

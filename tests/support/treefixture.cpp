@@ -1,10 +1,10 @@
-#include "treefixture.h"
+#include "support/treefixture.h"
 
-#include "character.h"
-#include "charactertoken.h"
-#include "mainwindow.h"
-#include "testsupport.h"
-#include "ui_mainwindow.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QGraphicsPathItem>

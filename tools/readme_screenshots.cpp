@@ -3,14 +3,14 @@
 // screenshots of the whole screen for the README:
 //   readme_screenshots <folder>
 // Run it on a real display server (scripts/screenshots.sh uses Xvfb).
-#include "character.h"
-#include "charactertoken.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "testsupport.h"
-#include "treefixture.h"
-#include "ui_mainwindow.h"
-#include "windowframe.h"
+#include "app/startup.h"
+#include "app/windowframe.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
+#include "support/treefixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Draws a small family tree (three generations, two marriages) through the
 // same drags and menus a user would use, and saves the window to a PNG:
 //   tree_picture [file.png]   (default /tmp/tree.png)
-#include "character.h"
-#include "charactertoken.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "treefixture.h"
+#include "app/startup.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/mainwindow.h"
+#include "support/treefixture.h"
 
 #include <QApplication>
 #include <QPixmap>

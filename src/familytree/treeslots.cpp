@@ -1,0 +1,53 @@
+// The window's family-tree slots: each hands its work to the tree.
+#include "mainwindow/mainwindow.h"
+
+#include "familytree/charactertoken.h"
+
+#include <QGraphicsScene>
+
+void MainWindow::addCharacterToken(Character *character)
+{
+    auto *token = new CharacterToken(character);
+    // The scene, not the window, is the context of these connections: every
+    // connection to the window lengthens the list that QObject::sender()
+    // walks, and the sheet's slots ask for their sender at every keystroke.
+    // The lambdas hand over the token itself instead.
+    connect(token, &CharacterToken::relationshipsChanged, scene,
+            [this] { updateAllCharacterText(); });
+    connect(token, &CharacterToken::spousesSet, scene,
+            [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
+    connect(token, &CharacterToken::parentSet, scene,
+            [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
+    connect(token, &CharacterToken::tokenMoved, scene,
+            [this, token] { familyTree.tokenMoved(token); });
+    connect(token, &CharacterToken::removeSpousesRequested, scene,
+            [this](QString characterId) { on_removeSpousesRequested(characterId); });
+    connect(token, &CharacterToken::removeParentsRequested, scene,
+            [this](QString characterId) { on_removeParentsRequested(characterId); });
+    familyTree.placeToken(token);
+}
+
+void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)
+{
+    familyTree.drawSpouseLine(char1Id, char2Id);
+}
+
+void MainWindow::drawParentLine(QString char1Id, QString char2Id)
+{
+    familyTree.drawParentLine(char1Id, char2Id);
+}
+
+void MainWindow::updateAllLines()
+{
+    familyTree.updateAllLines();
+}
+
+void MainWindow::on_removeSpousesRequested(QString characterId)
+{
+    familyTree.removeSpouses(characterId);
+}
+
+void MainWindow::on_removeParentsRequested(QString characterId)
+{
+    familyTree.removeParents(characterId);
+}
