@@ -1,9 +1,13 @@
 #include "support/testsupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -28,7 +32,24 @@ void WidgetAnswer::poll()
         return;
     if (QWidget *widget = find()) {
         done = true;
+        const QPointer<QWidget> answered(widget);
         handler(widget);
+        // A handler that returned early (a failed check) or forgot its dialog
+        // would leave the test blocked in the dialog's event loop until the
+        // test runner's time-out, and lose every later result: close it and
+        // fail now instead.
+        if (answered && answered->isVisible()) {
+            const QString name = answered->metaObject()->className() + QStringLiteral(" \"") +
+                                 answered->windowTitle() + QLatin1Char('"');
+            if (auto *dialog = qobject_cast<QDialog *>(answered.data()))
+                dialog->reject();
+            else
+                answered->close();
+            if (!QTest::currentTestFailed())
+                QTest::qFail(
+                    qPrintable(QStringLiteral("%1 was still open after its handler").arg(name)),
+                    __FILE__, __LINE__);
+        }
         return;
     }
     remainingMs -= pollMs;
@@ -46,6 +67,44 @@ PopupAnswer::PopupAnswer(std::function<void(QMenu *)> handler, int timeoutMs)
           [handler = std::move(handler)](QWidget *menu) { handler(static_cast<QMenu *>(menu)); },
           timeoutMs)
 {}
+
+void dismiss(QWidget *modal)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+ModalAnswer::Handler press(int button)
+{
+    return [button](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY2(box, "expected a message box");
+        QAbstractButton *choice = box->button(QMessageBox::StandardButton(button));
+        QVERIFY2(choice, "the message box has no such button");
+        choice->click();
+    };
+}
+
+void DialogQueue::answer(QList<ModalAnswer::Handler> handlers)
+{
+    pending = std::move(handlers);
+    watch();
+}
+
+void DialogQueue::watch()
+{
+    answers.push_back(std::make_unique<ModalAnswer>([this](QWidget *modal) {
+        seenTitles << modal->windowTitle();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        seenTexts << (box ? box->text() : QString());
+        const ModalAnswer::Handler handler =
+            pending.isEmpty() ? ModalAnswer::Handler(dismiss) : pending.takeFirst();
+        watch();
+        handler(modal);
+    }));
+}
 
 void retype(QLineEdit *field, const QString &text)
 {

@@ -1,12 +1,27 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLineEdit;
 class QMenu;
+
+// Declares var as parent's child of type T* named name, failing the test
+// when there is none.
+#define FIND_CHILD(T, var, parent, name)                                                           \
+    T *var = (parent)->findChild<T *>(name);                                                       \
+    QVERIFY2(var, qPrintable(QStringLiteral("no %1 named %2").arg(#T, QString(name))))
+
+// Invokes a slot or invokable by name, failing the test when it does not
+// exist or does not take these arguments.
+#define INVOKE(object, ...)                                                                        \
+    QVERIFY2(QMetaObject::invokeMethod(object, __VA_ARGS__), "cannot invoke " #__VA_ARGS__)
 
 namespace TestSupport {
 
@@ -31,11 +46,38 @@ private:
     bool done = false;
 };
 
-// The next modal widget (dialog, message box).
+// The next modal widget (dialog, message box). A widget still open after
+// its handler is closed and the test failed.
 class ModalAnswer : public WidgetAnswer
 {
 public:
-    explicit ModalAnswer(std::function<void(QWidget *)> handler, int timeoutMs = 5000);
+    using Handler = std::function<void(QWidget *)>;
+    explicit ModalAnswer(Handler handler, int timeoutMs = 5000);
+};
+
+// Rejects a dialog, closes any other modal widget.
+void dismiss(QWidget *modal);
+// A handler that clicks a message box's standard button.
+ModalAnswer::Handler press(int button);
+
+// Answers the modal widgets that come up, in order, with the given handlers,
+// and records the title and text of each; any further one is dismissed and
+// recorded too, so an unexpected dialog shows in titles() instead of blocking
+// the test.
+class DialogQueue
+{
+public:
+    void answer(QList<ModalAnswer::Handler> handlers);
+    QStringList titles() const { return seenTitles; }
+    QString text(int index) const { return seenTexts.value(index); }
+
+private:
+    void watch();
+
+    QList<ModalAnswer::Handler> pending;
+    std::vector<std::unique_ptr<ModalAnswer>> answers;
+    QStringList seenTitles;
+    QStringList seenTexts;
 };
 
 // The next popup menu.
