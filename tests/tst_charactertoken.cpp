@@ -107,8 +107,8 @@ void TestCharacterToken::dropAsSpouse()
     QCOMPARE(window.spouseLines.size(), 1);
     QCOMPARE(pointsOf(window.spouseLines.first()),
              QPolygonF({{230, 210}, {230, 225}, {350, 225}, {350, 210}}));
-    const QString text = window.findChild<QPlainTextEdit *>("characterSheet")->toPlainText();
-    QVERIFY(text.contains(QStringLiteral("add_spouse = house_3")));
+    FIND_CHILD(QPlainTextEdit, sheet, &window, "characterSheet");
+    QVERIFY(sheet->toPlainText().contains(QStringLiteral("add_spouse = house_3")));
 }
 
 // A mother first, then a father: the second choice keeps the first.
@@ -141,8 +141,7 @@ void TestCharacterToken::releaseOverLineOnlyOffersNothing()
     Character *parent = window.characters.first();
     tokenOf(window, child)->setPos(0, 300);
     child->fatherId = parent->id;
-    QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, child->id),
-                              Q_ARG(QString, parent->id));
+    INVOKE(&window, "drawParentLine", Q_ARG(QString, child->id), Q_ARG(QString, parent->id));
     QCOMPARE(window.parentLines.size(), 1);
 
     // Dragged by its top-left corner onto the line's vertical leg at x = 50.

@@ -3,6 +3,7 @@
 #include "familytree/lineroutes.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "support/testsupport.h"
 #include "support/treefixture.h"
 
 #include <QGraphicsPathItem>
@@ -131,8 +132,7 @@ void TestFamilyTree::placeMeetingALineIsSkipped()
     QCOMPARE(tokenOf(window, child)->pos(), QPointF(0, 80));
     tokenOf(window, child)->setPos(0, 240);
     child->fatherId = window.characters.first()->id;
-    QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, child->id),
-                              Q_ARG(QString, child->fatherId));
+    INVOKE(&window, "drawParentLine", Q_ARG(QString, child->id), Q_ARG(QString, child->fatherId));
 
     // The line runs down x = 50 through the boxes at x = 0, 20 and 40 of row 1.
     Character *next = addCharacter(window, 8);
@@ -247,12 +247,11 @@ void TestFamilyTree::reloadLeavesOneTokenAndNoLines()
     for (int index = 2; index <= 9; ++index) {
         Character *record = addCharacter(window, index);
         record->fatherId = first->id;
-        QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, record->id),
-                                  Q_ARG(QString, first->id));
+        INVOKE(&window, "drawParentLine", Q_ARG(QString, record->id), Q_ARG(QString, first->id));
     }
     QCOMPARE(window.parentLines.size(), 8);
 
-    QMetaObject::invokeMethod(&window, "on_actionReload_Text_not_file_triggered");
+    INVOKE(&window, "on_actionReload_Text_not_file_triggered");
     QCOMPARE(window.characters.size(), 1);
     QCOMPARE(window.tokenMap.size(), 1);
     QVERIFY(window.parentLines.isEmpty() && window.spouseLines.isEmpty());
@@ -296,7 +295,7 @@ void TestFamilyTree::incrementalRoutesMatchRecords()
         } else if (op < 97) {
             emit tokenA->removeParentsRequested(a->id);
         } else {
-            QMetaObject::invokeMethod(&window, "updateAllLines");
+            INVOKE(&window, "updateAllLines");
         }
         verifyLinesFollowRecords(window);
         if (QTest::currentTestFailed())
