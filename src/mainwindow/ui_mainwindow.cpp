@@ -85,6 +85,10 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     actionToggle_Death_date_field = makeAction(MainWindow, "actionToggle_Death_date_field");
     actionToggle_Death_date_field->setCheckable(true);
     actionOpen_in_File_Explorer = makeAction(MainWindow, "actionOpen_in_File_Explorer");
+    actionOpen_Characters = makeAction(MainWindow, "actionOpen_Characters");
+    actionSave_Characters = makeAction(MainWindow, "actionSave_Characters");
+    actionSave_Characters_As = makeAction(MainWindow, "actionSave_Characters_As");
+    actionImport_Characters = makeAction(MainWindow, "actionImport_Characters");
 
     centralwidget = new QWidget(MainWindow);
     centralwidget->setObjectName("centralwidget");
@@ -199,6 +203,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menuFile->setObjectName("menuFile");
     menuText = new QMenu(menubar);
     menuText->setObjectName("menuText");
+    menuCharacters = new QMenu(menubar);
+    menuCharacters->setObjectName("menuCharacters");
     MainWindow->setMenuBar(menubar);
     statusbar = new QStatusBar(MainWindow);
     statusbar->setObjectName("statusbar");
@@ -216,6 +222,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 
     menubar->addAction(menuFile->menuAction());
     menubar->addAction(menuText->menuAction());
+    menubar->addAction(menuCharacters->menuAction());
     menuFile->addAction(actionOpen);
     menuFile->addAction(actionSave);
     menuFile->addAction(actionSave_As);
@@ -228,6 +235,11 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menuText->addAction(actionChange_character_index);
     menuText->addAction(actionToggle_DNA_field);
     menuText->addAction(actionToggle_Death_date_field);
+    menuCharacters->addAction(actionOpen_Characters);
+    menuCharacters->addAction(actionSave_Characters);
+    menuCharacters->addAction(actionSave_Characters_As);
+    menuCharacters->addSeparator();
+    menuCharacters->addAction(actionImport_Characters);
 
     retranslateUi(MainWindow);
 
@@ -329,6 +341,12 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     actionToggle_DNA_field->setText(tr("Toggle DNA Field"));
     actionToggle_Death_date_field->setText(tr("Toggle Death Date Field"));
     actionOpen_in_File_Explorer->setText(tr("Open in File Explorer"));
+    actionOpen_Characters->setText(tr("Open Characters\u2026"));
+    actionOpen_Characters->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
+    actionSave_Characters->setText(tr("Save Characters"));
+    actionSave_Characters->setShortcut(QKeySequence(tr("Ctrl+Alt+S")));
+    actionSave_Characters_As->setText(tr("Save Characters As\u2026"));
+    actionImport_Characters->setText(tr("Import Characters\u2026"));
 
     groupBox->setTitle(tr("Character"));
     name->setText(tr("Name:"));
@@ -370,4 +388,5 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     tabWidget->setTabText(tabWidget->indexOf(tab_2), tr("Family Tree View"));
     menuFile->setTitle(tr("File"));
     menuText->setTitle(tr("Character Sheet"));
+    menuCharacters->setTitle(tr("Characters"));
 }

@@ -37,6 +37,10 @@ public:
     QAction *actionToggle_DNA_field;
     QAction *actionToggle_Death_date_field;
     QAction *actionOpen_in_File_Explorer;
+    QAction *actionOpen_Characters;
+    QAction *actionSave_Characters;
+    QAction *actionSave_Characters_As;
+    QAction *actionImport_Characters;
 
     QWidget *centralwidget;
     QHBoxLayout *horizontalLayout;
@@ -87,6 +91,7 @@ public:
     QMenuBar *menubar;
     QMenu *menuFile;
     QMenu *menuText;
+    QMenu *menuCharacters;
     QStatusBar *statusbar;
 
     void setupUi(QMainWindow *MainWindow);
