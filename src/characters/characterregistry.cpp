@@ -2,6 +2,8 @@
 
 QString scriptId(const Character &character)
 {
+    if (!character.fixedScriptId.isEmpty())
+        return character.fixedScriptId;
     if (character.dynasty.isEmpty())
         return QStringLiteral("character_%1").arg(character.index);
     return QStringLiteral("%1_%2").arg(character.dynasty, QString::number(character.index));

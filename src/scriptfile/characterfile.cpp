@@ -1,0 +1,275 @@
+#include "scriptfile/characterfile.h"
+
+#include "characters/scriptwriter.h"
+#include "scriptfile/charactersource.h"
+#include "scriptfile/scriptlexer.h"
+
+namespace {
+
+const QLatin1String positionMarker("# dynast: pos ");
+
+bool isDate(QStringView key)
+{
+    if (key.isEmpty() || !key.front().isDigit() || !key.contains(u'.'))
+        return false;
+    for (const QChar ch : key) {
+        if (!ch.isDigit() && ch != u'.')
+            return false;
+    }
+    return true;
+}
+
+bool isYes(const ScriptDocument &doc, const ScriptNode &node)
+{
+    return !node.isBlock() && doc.rawValue(node) == QLatin1String("yes");
+}
+
+// Fills a record from the statements of one character block. Only plain
+// "key = value" statements count; the rest is left to the block's text.
+void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *character)
+{
+    for (qint32 i = block.firstChild; i >= 0; i = doc.nodes.at(i).nextSibling) {
+        const ScriptNode &node = doc.nodes.at(i);
+        if (!doc.isAssignment(node) || node.keyQuoted)
+            continue;
+        const QStringView key = doc.key(node);
+        if (node.isBlock()) {
+            if (!isDate(key))
+                continue;
+            for (qint32 j = node.firstChild; j >= 0; j = doc.nodes.at(j).nextSibling) {
+                const ScriptNode &event = doc.nodes.at(j);
+                if (!doc.isAssignment(event) || event.keyQuoted)
+                    continue;
+                const QStringView what = doc.key(event);
+                if (what == QLatin1String("birth") && character->birth.isEmpty()) {
+                    if (event.isBlock() || doc.rawValue(event) != QLatin1String("no"))
+                        character->birth = key.toString();
+                } else if (what == QLatin1String("death") && character->death.isEmpty()) {
+                    if (event.isBlock() || doc.rawValue(event) != QLatin1String("no"))
+                        character->death = key.toString();
+                } else if (what == QLatin1String("add_spouse") && !event.isBlock()) {
+                    character->spouseIds.append(doc.value(event));
+                }
+            }
+            continue;
+        }
+        const QString value = doc.value(node);
+        if (key == QLatin1String("name"))
+            character->name = value;
+        else if (key == QLatin1String("dynasty"))
+            character->dynasty = value;
+        else if (key == QLatin1String("dna"))
+            character->dna = value;
+        else if (key == QLatin1String("culture"))
+            character->culture = value;
+        else if (key == QLatin1String("religion"))
+            character->religion = value;
+        else if (key == QLatin1String("female"))
+            character->sex = isYes(doc, node) ? QStringLiteral("female") : QString();
+        else if (key == QLatin1String("disallow_random_traits"))
+            character->disallowRandomTraits = isYes(doc, node);
+        else if (key == QLatin1String("father"))
+            character->fatherId = value;
+        else if (key == QLatin1String("mother"))
+            character->motherId = value;
+        else if (key == QLatin1String("trait")) {
+            const QString traitKey = CharacterFile::traitKey(value);
+            if (!character->traits.contains(traitKey))
+                character->traits.append(traitKey);
+        }
+    }
+}
+
+QString lineEndingOf(QStringView text)
+{
+    const qsizetype lineFeeds = text.count(u'\n');
+    const qsizetype crLf = text.count(QLatin1String("\r\n"));
+    return crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+// The first byte that is not UTF-8, or -1.
+qsizetype firstInvalidUtf8(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const unsigned char c = data[i];
+        int follow = 0;
+        if (c < 0x80)
+            follow = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            follow = 3;
+        else
+            return i;
+        if (i + follow >= size)
+            return i;
+        for (int k = 1; k <= follow; ++k) {
+            if ((data[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += follow + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace PositionComment {
+
+QString format(const QPointF &position)
+{
+    return positionMarker + QString::number(position.x(), 'g', 10) + QLatin1Char(' ') +
+           QString::number(position.y(), 'g', 10);
+}
+
+bool find(QStringView text, qint32 from, qint32 to, qint32 *start, qint32 *end, QPointF *position)
+{
+    qsizetype at = from;
+    while ((at = text.indexOf(positionMarker, at)) >= 0 && at < to) {
+        qsizetype lineStart = at;
+        while (lineStart > 0 && ScriptLexer::isBlank(text[lineStart - 1]))
+            --lineStart;
+        qsizetype lineEnd = text.indexOf(u'\n', at);
+        if (lineEnd < 0 || lineEnd > to)
+            lineEnd = to;
+        qsizetype commentEnd = lineEnd;
+        if (commentEnd > at && text[commentEnd - 1] == u'\r')
+            --commentEnd;
+        if (lineStart == 0 || text[lineStart - 1] == u'\n') {
+            const QStringView numbers =
+                text.mid(at + positionMarker.size(), commentEnd - at - positionMarker.size());
+            const QList<QStringView> parts = numbers.split(u' ', Qt::SkipEmptyParts);
+            bool xOk = false, yOk = false;
+            if (parts.size() == 2) {
+                const double x = parts[0].toDouble(&xOk);
+                const double y = parts[1].toDouble(&yOk);
+                if (xOk && yOk) {
+                    *start = qint32(at);
+                    *end = qint32(commentEnd);
+                    *position = QPointF(x, y);
+                    return true;
+                }
+            }
+        }
+        at += positionMarker.size();
+    }
+    return false;
+}
+
+} // namespace PositionComment
+
+QString CharacterFile::traitKey(const QString &traitName)
+{
+    struct LongName
+    {
+        const char *prefix;
+        const char *code;
+    };
+    // The prowess prefix starts like the martial one, so it comes first.
+    static const LongName names[] = {
+        {"education_martial_prowess_", "e_m_p_"}, {"education_intrigue_", "i_e_"},
+        {"education_diplomacy_", "d_e_"},         {"education_stewardship_", "s_e_"},
+        {"education_martial_", "m_e_"},           {"education_learning_", "l_e_"},
+    };
+    if (!traitName.startsWith(QLatin1String("education_")))
+        return traitName;
+    for (const LongName &entry : names) {
+        const QLatin1String prefix(entry.prefix);
+        if (!traitName.startsWith(prefix))
+            continue;
+        const QStringView level = QStringView(traitName).mid(prefix.size());
+        // The sheet has buttons for levels 1 to 5 only.
+        if (level.size() != 1 || level[0] < u'1' || level[0] > u'5')
+            return traitName;
+        const QString key = QLatin1String(entry.code) + level.toString();
+        return ScriptWriter::traitName(key) == traitName ? key : traitName;
+    }
+    return traitName;
+}
+
+qint32 CharacterFile::indexOf(const QString &id)
+{
+    qsizetype digits = id.size();
+    while (digits > 0 && id.at(digits - 1).isDigit())
+        --digits;
+    if (digits == id.size() || (digits > 0 && id.at(digits - 1) != u'_'))
+        return 0;
+    bool ok = false;
+    const qint32 number = QStringView(id).mid(digits).toInt(&ok);
+    return ok ? number : 0;
+}
+
+CharacterFile CharacterFile::read(const QByteArray &bytes)
+{
+    const qsizetype invalid = firstInvalidUtf8(bytes);
+    if (invalid >= 0) {
+        // Report where, in the text that comes before the bad byte.
+        CharacterFile file;
+        ScriptDocument before;
+        before.text = QString::fromUtf8(bytes.left(invalid));
+        if (before.text.startsWith(QChar(0xFEFF)))
+            before.bodyStart = 1;
+        file.error.offset = qint32(before.text.size());
+        before.locate(file.error.offset, &file.error.line, &file.error.column);
+        file.error.message = QStringLiteral("the file is not UTF-8 text");
+        return file;
+    }
+    return fromText(QString::fromUtf8(bytes));
+}
+
+CharacterFile CharacterFile::fromText(const QString &text)
+{
+    CharacterFile file;
+    const ScriptDocument doc = ScriptDocument::parse(text);
+    if (!doc.ok()) {
+        file.error = doc.error;
+        return file;
+    }
+    file.byteOrderMark = doc.hasByteOrderMark();
+    file.lineEnding = lineEndingOf(text);
+    const QStringView all(doc.text);
+
+    QHash<QString, int> seen;
+    qint32 chunkStart = doc.bodyStart;
+    for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
+        const ScriptNode &node = doc.nodes.at(i);
+        // Anything else at the top (a scripted value, a stray word) rides
+        // along with the character after it.
+        if (!doc.isAssignment(node) || !node.isBlock())
+            continue;
+
+        Character character;
+        readFields(doc, node, &character);
+        const QString written = doc.keyText(node);
+        character.fixedScriptId = written;
+        character.index = indexOf(written);
+        const int repeat = ++seen[written];
+        character.id = repeat == 1 ? written : written + QLatin1Char('#') + QString::number(repeat);
+
+        auto source = std::make_shared<CharacterSource>();
+        source->text = all.mid(chunkStart, node.end - chunkStart).toString();
+        source->read = character;
+        source->lineEnding =
+            source->text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : file.lineEnding;
+        source->closeBrace = node.valueEnd - 1 - chunkStart;
+        QPointF position;
+        if (PositionComment::find(source->text, node.valueStart + 1 - chunkStart,
+                                  source->closeBrace, &source->positionStart, &source->positionEnd,
+                                  &position)) {
+            source->hasPosition = true;
+            source->x = position.x();
+            source->y = position.y();
+            file.positions.insert(character.id, position);
+        }
+        character.source = std::move(source);
+        file.characters.append(std::move(character));
+        chunkStart = node.end;
+    }
+    file.tail = all.mid(chunkStart).toString();
+    return file;
+}

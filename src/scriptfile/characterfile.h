@@ -1,0 +1,51 @@
+#pragma once
+
+#include "characters/character.h"
+#include "scriptfile/scriptdocument.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+// A character script file read into records. Each top-level "id = { ... }"
+// is one character; everything else in the file stays in the text the
+// characters carry (CharacterSource), so writing them back loses nothing.
+struct CharacterFile
+{
+    // The characters in file order. Each record's id is its id as written
+    // (made unique with a "#2", "#3" ... suffix when the file repeats one),
+    // fixedScriptId the id as written, source the text it came from.
+    QList<Character> characters;
+    // Token positions saved in the file, by character id.
+    QHash<QString, QPointF> positions;
+    // What follows the last character (closing comments, stray statements).
+    QString tail;
+    bool byteOrderMark = false;
+    QString lineEnding = QStringLiteral("\n"); // the line ending the file uses most
+    ScriptError error;                         // when set, characters is empty
+
+    bool ok() const { return !error.isError(); }
+
+    // Reads UTF-8 bytes, with or without a byte-order mark.
+    static CharacterFile read(const QByteArray &bytes);
+    static CharacterFile fromText(const QString &text);
+    // Text without a byte-order mark: a whole file, or the text of a few
+    // blocks typed into the script pane.
+
+    // The trait key the sheet uses for a trait name: the long education
+    // names map back to the buttons' short codes, everything else is kept.
+    static QString traitKey(const QString &traitName);
+
+    // The number an id ends in (930001, normandy_12), or 0.
+    static qint32 indexOf(const QString &id);
+};
+
+// The comment that keeps a token's place in the family tree; the game
+// ignores it. One line of its own inside the block: "# dynast: pos 120 80".
+namespace PositionComment {
+QString format(const QPointF &position);
+// Finds the comment in text[from, to); false when there is none.
+bool find(QStringView text, qint32 from, qint32 to, qint32 *start, qint32 *end, QPointF *position);
+} // namespace PositionComment
