@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QMessageBox>
 #include <QTest>
 
 using namespace TreeFixture;
@@ -251,7 +252,10 @@ void TestFamilyTree::reloadLeavesOneTokenAndNoLines()
     }
     QCOMPARE(window.parentLines.size(), 8);
 
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::press(QMessageBox::No)});
     INVOKE(&window, "on_actionReload_Text_not_file_triggered");
+    QCOMPARE(dialogs.titles(), QStringList{"Unsaved Characters"});
     QCOMPARE(window.characters.size(), 1);
     QCOMPARE(window.tokenMap.size(), 1);
     QVERIFY(window.parentLines.isEmpty() && window.spouseLines.isEmpty());

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QMessageBox>
 #include <QTest>
 
 // The main window's form and its state right after start-up.
@@ -147,6 +148,18 @@ void TestMainWindowForm::actions_data()
     QTest::newRow("explorer") << "actionOpen_in_File_Explorer"
                               << "Open in File Explorer"
                               << "" << false;
+    QTest::newRow("open characters") << "actionOpen_Characters"
+                                     << "Open Characters\u2026"
+                                     << "Ctrl+Shift+O" << false;
+    QTest::newRow("save characters") << "actionSave_Characters"
+                                     << "Save Characters"
+                                     << "Ctrl+Alt+S" << false;
+    QTest::newRow("save characters as") << "actionSave_Characters_As"
+                                        << "Save Characters As\u2026"
+                                        << "" << false;
+    QTest::newRow("import characters") << "actionImport_Characters"
+                                       << "Import Characters\u2026"
+                                       << "" << false;
 }
 
 void TestMainWindowForm::actions()
@@ -169,9 +182,24 @@ void TestMainWindowForm::menus()
 {
     MainWindow window;
     const QList<QAction *> bar = window.ui->menubar->actions();
-    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.size(), 3);
     QCOMPARE(bar.at(0)->menu(), window.ui->menuFile);
     QCOMPARE(bar.at(1)->menu(), window.ui->menuText);
+    QCOMPARE(bar.at(2)->menu(), window.ui->menuCharacters);
+    QCOMPARE(window.ui->menuCharacters->title(), QStringLiteral("Characters"));
+    QCOMPARE(TestSupport::menuTexts(window.ui->menuCharacters),
+             QStringList({"Open Characters\u2026", "Save Characters", "Save Characters As\u2026",
+                          "-", "Import Characters\u2026"}));
+    // No two commands share a shortcut.
+    QSet<QKeySequence> shortcuts;
+    const QList<QAction *> all = window.findChildren<QAction *>();
+    for (const QAction *action : all) {
+        if (action->shortcut().isEmpty())
+            continue;
+        QVERIFY2(!shortcuts.contains(action->shortcut()),
+                 qPrintable(action->shortcut().toString()));
+        shortcuts.insert(action->shortcut());
+    }
     QCOMPARE(window.ui->menuFile->title(), QStringLiteral("File"));
     QCOMPARE(window.ui->menuText->title(), QStringLiteral("Character Sheet"));
     QCOMPARE(TestSupport::menuTexts(window.ui->menuFile),
@@ -373,6 +401,9 @@ void TestMainWindowForm::reloadHonoursHiddenFields()
     QFETCH(bool, withDeath);
     MainWindow window;
     window.findChild<QAction *>(toggle)->trigger();
+    // The toggle changed the character: the first reload asks about it.
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::press(QMessageBox::No)});
     // Several reloads so that different examples come up.
     for (int i = 0; i < 10; ++i) {
         window.ui->actionReload_Text_not_file->trigger();
@@ -382,6 +413,7 @@ void TestMainWindowForm::reloadHonoursHiddenFields()
         QCOMPARE(window.ui->dnaField->text().isEmpty(), !withDna);
         QCOMPARE(window.ui->deathdayField->text().isEmpty(), !withDeath);
     }
+    QCOMPARE(dialogs.titles(), QStringList{"Unsaved Characters"});
 }
 
 void TestMainWindowForm::dateFieldsFilterKeystrokes_data()

@@ -86,7 +86,8 @@ void MainWindow::on_actionOpen_in_File_Explorer_triggered()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (maySetDocumentAside(
+    if (maySetCharactersAside() &&
+        maySetDocumentAside(
             tr("You have unsaved changes. Do you want to save them before quitting?")))
         event->accept();
     else

@@ -71,18 +71,25 @@ TextFile::ReadResult TextFile::read(const QString &path)
 
 TextFile::WriteResult TextFile::write(const QString &path, const QString &text)
 {
+    QStringEncoder encoder(QStringConverter::Utf8); // no byte-order mark by default
+    // Text mode writes CR LF line ends on Windows and leaves them alone elsewhere.
+    return writeBytes(path, encoder(text), true);
+}
+
+TextFile::WriteResult TextFile::writeBytes(const QString &path, const QByteArray &data,
+                                           bool textMode)
+{
     WriteResult result;
     QSaveFile file(path);
-    // Text mode writes CR LF line ends on Windows and leaves them alone elsewhere.
     // Unbuffered, so that a short write is seen by the loop below, whose next
     // write then reports the system's reason (a buffered flush would not).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (textMode)
+        mode |= QIODevice::Text;
+    if (!file.open(mode)) {
         result.errorMessage = file.errorString();
         return result;
     }
-
-    QStringEncoder encoder(QStringConverter::Utf8); // no byte-order mark by default
-    const QByteArray data = encoder(text);
 
     // commit() may report success although the last flush failed, so every
     // step is checked here and the temporary file dropped on the first error.

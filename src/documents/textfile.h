@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Reads and writes a whole plain-text document. Reading decodes UTF-8, or the
@@ -26,4 +27,7 @@ public:
 
     static ReadResult read(const QString &path);
     static WriteResult write(const QString &path, const QString &text);
+    // Writes the bytes as they are (textMode: with the platform's line ends).
+    static WriteResult writeBytes(const QString &path, const QByteArray &data,
+                                  bool textMode = false);
 };

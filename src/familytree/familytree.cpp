@@ -98,7 +98,6 @@ bool FamilyTree::placeIsFree(CharacterToken *probe, QPointF place,
 
 void FamilyTree::placeToken(CharacterToken *token)
 {
-    Character *character = token->character;
     // Find the place first, with the token outside the scene and silent: an
     // unplaced token has no lines, so its trial places move nothing else.
     QPointF place;
@@ -117,11 +116,16 @@ void FamilyTree::placeToken(CharacterToken *token)
             enterRow);
         token->setPos(0, 0);
     }
+    placeTokenAt(token, place);
+}
+
+void FamilyTree::placeTokenAt(CharacterToken *token, QPointF place)
+{
     scene->addItem(token);
     token->setPos(place);
     coverInScene(token);
-    tokenPlaces.insert(character->id, place);
-    tokenMap.insert(character->id, token);
+    tokenPlaces.insert(token->character->id, place);
+    tokenMap.insert(token->character->id, token);
 }
 
 void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)

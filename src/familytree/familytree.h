@@ -43,6 +43,8 @@ public:
     // Puts token (of a registered character) into the scene at the first free
     // place.
     void placeToken(CharacterToken *token);
+    // Puts token into the scene at place, wherever that is.
+    void placeTokenAt(CharacterToken *token, QPointF place);
 
     void drawSpouseLine(const QString &char1Id, const QString &char2Id);
     void drawParentLine(const QString &char1Id, const QString &char2Id);

@@ -7,6 +7,11 @@
 
 void MainWindow::addCharacterToken(Character *character)
 {
+    familyTree.placeToken(newToken(character));
+}
+
+CharacterToken *MainWindow::newToken(Character *character)
+{
     auto *token = new CharacterToken(character);
     // The scene, not the window, is the context of these connections: every
     // connection to the window lengthens the list that QObject::sender()
@@ -18,13 +23,15 @@ void MainWindow::addCharacterToken(Character *character)
             [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
     connect(token, &CharacterToken::parentSet, scene,
             [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
-    connect(token, &CharacterToken::tokenMoved, scene,
-            [this, token] { familyTree.tokenMoved(token); });
+    connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
+        familyTree.tokenMoved(token);
+        setCharactersModified(true);
+    });
     connect(token, &CharacterToken::removeSpousesRequested, scene,
             [this](QString characterId) { on_removeSpousesRequested(characterId); });
     connect(token, &CharacterToken::removeParentsRequested, scene,
             [this](QString characterId) { on_removeParentsRequested(characterId); });
-    familyTree.placeToken(token);
+    return token;
 }
 
 void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)

@@ -124,6 +124,7 @@ void MainWindow::updateAllCharacterText()
 {
     // The pane always ends up with the blocks of every record in list order;
     // only the blocks that can have changed are rebuilt and rewritten.
+    setCharactersModified(true);
     const QSet<const Character *> changed = std::exchange(changedRecords, {});
     writeSheetText(scriptText.update(characters, characterMap,
                                      sheetInSync ? changed : QSet<const Character *>()));
@@ -199,9 +200,17 @@ void MainWindow::resetCharacterSheet()
     characterMap.insert(record->id, record);
     addCharacterToken(record);
     updateAllCharacterText();
+
+    // A new sheet belongs to no file and has nothing to save yet.
+    charactersFile.clear();
+    charactersLayout = {};
+    setCharactersModified(false);
+    updateCharactersTitle();
 }
 
 void MainWindow::on_actionReload_Text_not_file_triggered()
 {
+    if (!maySetCharactersAside())
+        return;
     resetCharacterSheet();
 }

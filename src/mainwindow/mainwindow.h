@@ -3,13 +3,17 @@
 #include "characters/character.h"
 #include "characters/scripttext.h"
 #include "familytree/familytree.h"
+#include "scriptfile/characterfilewriter.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 
+struct CharacterFile;
 class CharacterToken;
 class QCloseEvent;
 class QGraphicsPathItem;
@@ -75,6 +79,10 @@ private slots:
     void on_removeSpousesRequested(QString characterId);
     void on_removeParentsRequested(QString characterId);
     void on_actionOpen_in_File_Explorer_triggered();
+    void on_actionOpen_Characters_triggered();
+    void on_actionSave_Characters_triggered();
+    void on_actionSave_Characters_As_triggered();
+    void on_actionImport_Characters_triggered();
 
 private:
     void scrollSheetToEnd();
@@ -97,6 +105,30 @@ private:
     void uncheckTraitButtons();
     // Rewrites the text after a change of record and scrolls to the end.
     void rewriteSheetFor(const Character *record);
+
+    // The character file: the one opened or last saved (empty for a new
+    // sheet), and whether the characters changed since.
+    QString charactersFile;
+    bool charactersModified = false;
+    CharacterFileWriter::Layout charactersLayout;
+    void setCharactersModified(bool modified);
+    void updateCharactersTitle();
+    // Asks whether to save changed characters first; returns whether the
+    // command may go on (saved, or changes to be dropped).
+    bool maySetCharactersAside();
+    bool saveCharacters();
+    bool saveCharactersAs();
+    // False, after telling the user why, when the file was not written.
+    bool writeCharacters(const QString &path);
+    // Replaces the characters with the file's (or adds them, importing);
+    // false, after telling the user why and with nothing changed, when the
+    // file cannot be read.
+    bool openCharacterFile(const QString &path, bool importing);
+    void addFileCharacters(const CharacterFile &file);
+    void showActiveCharacter();
+    QHash<QString, QPointF> tokenPositions() const;
+    // A token for the character, connected to the window, not yet placed.
+    CharacterToken *newToken(Character *character);
 
     // (end of characters/)
 

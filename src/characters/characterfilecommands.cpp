@@ -1,0 +1,300 @@
+// Open, save and import of character script files.
+#include "mainwindow/mainwindow.h"
+
+#include "characters/characterregistry.h"
+#include "documents/textfile.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
+#include "scriptfile/characterfilewriter.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+constexpr int statusMessageMs = 3000;
+constexpr int progressDelayMs = 500;
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString characterFilter()
+{
+    return QCoreApplication::translate("MainWindow", "Character Scripts (*.txt);;All Files (*)");
+}
+
+struct ReadOutcome
+{
+    CharacterFile file;
+    QString error; // the file could not be read at all
+};
+
+ReadOutcome readCharacterFile(const QString &path)
+{
+    ReadOutcome outcome;
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        outcome.error = QCoreApplication::translate("MainWindow", "it is not a regular file");
+        return outcome;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.error = file.errorString();
+        return outcome;
+    }
+    try {
+        outcome.file = CharacterFile::read(file.readAll());
+    } catch (const std::bad_alloc &) {
+        outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
+    }
+    return outcome;
+}
+
+} // namespace
+
+void MainWindow::on_actionOpen_Characters_triggered()
+{
+    if (!maySetCharactersAside())
+        return;
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open Characters"), QString(), characterFilter());
+    if (!path.isEmpty())
+        openCharacterFile(path, false);
+}
+
+void MainWindow::on_actionImport_Characters_triggered()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Import Characters"), QString(), characterFilter());
+    if (!path.isEmpty())
+        openCharacterFile(path, true);
+}
+
+void MainWindow::on_actionSave_Characters_triggered()
+{
+    saveCharacters();
+}
+
+void MainWindow::on_actionSave_Characters_As_triggered()
+{
+    saveCharactersAs();
+}
+
+bool MainWindow::saveCharacters()
+{
+    if (charactersFile.isEmpty())
+        return saveCharactersAs();
+    return writeCharacters(charactersFile);
+}
+
+bool MainWindow::saveCharactersAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Characters"), charactersFile,
+                                                      characterFilter());
+    if (path.isEmpty())
+        return false;
+    return writeCharacters(path);
+}
+
+QHash<QString, QPointF> MainWindow::tokenPositions() const
+{
+    QHash<QString, QPointF> positions;
+    positions.reserve(tokenMap.size());
+    for (auto it = tokenMap.cbegin(); it != tokenMap.cend(); ++it)
+        positions.insert(it.key(), it.value()->pos());
+    return positions;
+}
+
+bool MainWindow::writeCharacters(const QString &path)
+{
+    const QByteArray bytes = CharacterFileWriter::fileBytes(characters, characterMap,
+                                                            tokenPositions(), charactersLayout);
+    const TextFile::WriteResult result = TextFile::writeBytes(path, bytes);
+    if (!result.ok) {
+        QMessageBox::warning(
+            this, tr("Cannot Save Characters"),
+            tr("Could not save the characters to \"%1\": %2\n\nThe characters are still here, "
+               "unsaved, and the file was not changed.")
+                .arg(shownPath(path), result.errorMessage));
+        return false;
+    }
+    charactersFile = path;
+    setCharactersModified(false);
+    ui->statusbar->showMessage(tr("Characters saved"), statusMessageMs);
+    return true;
+}
+
+bool MainWindow::openCharacterFile(const QString &path, bool importing)
+{
+    // Read and parse off the event loop; the window stays usable, and after
+    // a moment a progress dialog offers to cancel.
+    auto outcome = std::make_shared<ReadOutcome>();
+    QThread *reader = QThread::create([path, outcome] { *outcome = readCharacterFile(path); });
+    QEventLoop waiting;
+    connect(reader, &QThread::finished, &waiting, &QEventLoop::quit);
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    QProgressDialog progress(tr("Reading \"%1\"\u2026").arg(QFileInfo(path).fileName()),
+                             tr("Cancel"), 0, 0, this);
+    progress.setWindowTitle(importing ? tr("Import Characters") : tr("Open Characters"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progressDelayMs);
+    connect(&progress, &QProgressDialog::canceled, &waiting, &QEventLoop::quit);
+    reader->start();
+    progress.setValue(0);
+    waiting.exec();
+    if (!reader->isFinished()) {
+        // Cancelled: the reader finishes on its own and takes its result with it.
+        return false;
+    }
+    progress.reset();
+
+    const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
+    if (!outcome->error.isEmpty()) {
+        QMessageBox::warning(this, title,
+                             tr("Could not read \"%1\": %2\n\nNothing was changed.")
+                                 .arg(shownPath(path), outcome->error));
+        return false;
+    }
+    if (!outcome->file.ok()) {
+        QMessageBox::warning(this, title,
+                             tr("\"%1\" is not a character script that can be read:\n%2\n\n"
+                                "Nothing was changed.")
+                                 .arg(shownPath(path), outcome->file.error.text()));
+        return false;
+    }
+
+    if (!importing) {
+        clearSheet();
+        charactersLayout = CharacterFileWriter::Layout{
+            outcome->file.tail, outcome->file.byteOrderMark, outcome->file.lineEnding};
+    }
+    addFileCharacters(outcome->file);
+    showActiveCharacter();
+    if (importing) {
+        setCharactersModified(true);
+        ui->statusbar->showMessage(
+            tr("Imported %n character(s)", nullptr, int(outcome->file.characters.size())),
+            statusMessageMs);
+    } else {
+        charactersFile = path;
+        setCharactersModified(false);
+    }
+    return true;
+}
+
+void MainWindow::addFileCharacters(const CharacterFile &file)
+{
+    QList<Character *> added;
+    added.reserve(file.characters.size());
+    QHash<QString, QString> renamed; // ids of the file taken by characters already open
+    for (const Character &read : file.characters) {
+        auto *record = new Character(read);
+        if (characterMap.contains(record->id)) {
+            QString id;
+            for (int n = 2; characterMap.contains(id = record->id + QStringLiteral("#%1").arg(n));)
+                ++n;
+            renamed.insert(record->id, id);
+            record->id = id;
+        }
+        characters.append(record);
+        characterMap.insert(record->id, record);
+        added.append(record);
+    }
+    // References to a renamed id meant the imported character, not the one
+    // already open that happens to share its id.
+    if (!renamed.isEmpty()) {
+        for (Character *record : std::as_const(added)) {
+            record->fatherId = renamed.value(record->fatherId, record->fatherId);
+            record->motherId = renamed.value(record->motherId, record->motherId);
+            for (QString &spouse : record->spouseIds)
+                spouse = renamed.value(spouse, spouse);
+        }
+    }
+
+    // Tokens with a saved place first, so that the others are placed around them.
+    QList<Character *> unplaced;
+    for (Character *record : std::as_const(added)) {
+        const auto saved = file.positions.constFind(record->id);
+        if (saved == file.positions.cend()) {
+            unplaced.append(record);
+            continue;
+        }
+        familyTree.placeTokenAt(newToken(record), *saved);
+    }
+    for (Character *record : std::as_const(unplaced))
+        familyTree.placeToken(newToken(record));
+
+    for (Character *record : std::as_const(added)) {
+        const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;
+        if (!parent.isEmpty())
+            familyTree.drawParentLine(record->id, parent);
+        for (const QString &spouse : std::as_const(record->spouseIds))
+            familyTree.drawSpouseLine(record->id, spouse);
+    }
+    updateAllCharacterText();
+}
+
+// Shows the active character's fields, check boxes and traits in the sheet.
+void MainWindow::showActiveCharacter()
+{
+    const Character *active = activeCharacter();
+    if (!active)
+        return;
+    const Character shown = *active;
+    showInSheet(shown);
+    ui->female_checkBox->setChecked(shown.sex == QLatin1String("female"));
+    ui->rtraits_checkBox->setChecked(shown.disallowRandomTraits);
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons)
+        button->setChecked(shown.traits.contains(button->objectName()));
+}
+
+void MainWindow::setCharactersModified(bool modified)
+{
+    if (charactersModified == modified)
+        return;
+    charactersModified = modified;
+    updateCharactersTitle();
+}
+
+void MainWindow::updateCharactersTitle()
+{
+    QString title = tr("Character Sheet");
+    if (!charactersFile.isEmpty() || charactersModified) {
+        const QString name =
+            charactersFile.isEmpty() ? tr("Untitled") : QFileInfo(charactersFile).fileName();
+        title = tr("%1 \u2014 %2%3")
+                    .arg(title, name, charactersModified ? QStringLiteral("*") : QString());
+    }
+    ui->groupBox_2->setTitle(title);
+    ui->groupBox_2->setToolTip(charactersFile.isEmpty() ? QString() : shownPath(charactersFile));
+}
+
+bool MainWindow::maySetCharactersAside()
+{
+    if (!charactersModified)
+        return true;
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("Unsaved Characters"), tr("Save changes to the characters?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        return saveCharacters();
+    return answer == QMessageBox::No;
+}
