@@ -1,6 +1,7 @@
 #include "characters/scripttext.h"
 
 #include "characters/scriptwriter.h"
+#include "scriptfile/characterfilewriter.h"
 
 #include <algorithm>
 
@@ -47,11 +48,21 @@ void ScriptText::indexReferences(int block, const Character &character)
         add(spouse);
 }
 
+// The block as a saved file has it, with plain line feeds: the pane's text
+// document keeps no carriage returns.
+QString ScriptText::blockText(const Character &character, const CharacterMap &map)
+{
+    QString text = CharacterFileWriter::characterText(character, map);
+    if (character.source && text.contains(QLatin1Char('\r')))
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
 void ScriptText::appendBlock(const Character *character, const CharacterMap &map)
 {
     const int block = int(blocks.size());
     order.append(character);
-    blocks.append(ScriptWriter::buildCharacterBlock(*character, character->index, map));
+    blocks.append(blockText(*character, map));
     lengths.append(int(blocks.last().size()));
     positions.insert(character, block);
     indexReferences(block, *character);
@@ -110,7 +121,7 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
     for (int i = 0; i < touched.size(); ++i) {
         const int block = touched.at(i);
         const Character *character = order.at(block);
-        QString after = ScriptWriter::buildCharacterBlock(*character, character->index, map);
+        QString after = blockText(*character, map);
         if (after == blocks.at(block))
             continue;
         result.edits.prepend(minimalEdit(offsets.at(i), blocks.at(block), after));

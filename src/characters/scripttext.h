@@ -36,6 +36,7 @@ public:
                   const QSet<const Character *> &changed);
 
     QString text() const { return blocks.join(QString()); }
+    static QString blockText(const Character &character, const CharacterMap &map);
     void clear();
 
 private:
