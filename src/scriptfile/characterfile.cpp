@@ -219,6 +219,9 @@ CharacterFile CharacterFile::read(const QByteArray &bytes)
         file.error.message = QStringLiteral("the file is not UTF-8 text");
         return file;
     }
+    // fromUtf8 drops a byte-order mark; keep it so that saving puts it back.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return fromText(QChar(0xFEFF) + QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3));
     return fromText(QString::fromUtf8(bytes));
 }
 

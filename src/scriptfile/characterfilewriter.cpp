@@ -367,14 +367,19 @@ private:
     void insert(Rank rank, const QString &statement)
     {
         const QString &text = doc.text;
-        qint32 anchor = -1;
+        // After the last statement of its kind, else after the last one the
+        // sheet's writer would put before it.
+        qint32 sameKind = -1, before = -1;
         for (const qint32 child : std::as_const(children)) {
             if (removed.contains(child))
                 continue;
             const Rank r = rankOf(child);
-            if (r != NoRank && r <= rank)
-                anchor = child;
+            if (r == rank)
+                sameKind = child;
+            else if (r < rank)
+                before = child;
         }
+        const qint32 anchor = sameKind >= 0 ? sameKind : before;
         if (anchor >= 0) {
             const ScriptNode &n = node(anchor);
             if (n.end > n.valueEnd && text.at(n.end - 1) == u'\n')

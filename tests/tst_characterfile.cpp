@@ -1,0 +1,532 @@
+#include "characters/characterregistry.h"
+#include "characters/scriptwriter.h"
+#include "scriptfile/characterfile.h"
+#include "scriptfile/characterfilewriter.h"
+#include "scriptfile/charactersource.h"
+#include "scriptfile/scriptdocument.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The records of an open file as the window keeps them: owned here, listed
+// in order and mapped by id.
+struct Registry
+{
+    std::vector<std::unique_ptr<Character>> owned;
+    QList<Character *> list;
+    CharacterMap map;
+
+    explicit Registry(const CharacterFile &file = CharacterFile())
+    {
+        for (const Character &character : file.characters)
+            add(character);
+    }
+
+    Character *add(const Character &character)
+    {
+        owned.push_back(std::make_unique<Character>(character));
+        list.append(owned.back().get());
+        map.insert(character.id, owned.back().get());
+        return owned.back().get();
+    }
+
+    Character &operator[](const QString &id) { return *map.value(id); }
+};
+
+QByteArray fixtureBytes()
+{
+    QFile file(QFINDTESTDATA("data/characters.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+CharacterFileWriter::Layout layoutOf(const CharacterFile &file)
+{
+    CharacterFileWriter::Layout layout;
+    layout.tail = file.tail;
+    layout.byteOrderMark = file.byteOrderMark;
+    layout.lineEnding = file.lineEnding;
+    return layout;
+}
+
+QString crlf(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+// The parse tree without its trivia, one statement per line, nesting shown
+// by indentation: what the game reads from a text.
+QString tree(const ScriptDocument &doc, qint32 first, int depth = 0)
+{
+    QString out;
+    for (qint32 i = first; i >= 0; i = doc.nodes.at(i).nextSibling) {
+        const ScriptNode &node = doc.nodes.at(i);
+        out += QString(depth, QLatin1Char(' '));
+        if (node.hasKey())
+            out += doc.key(node).toString() + QLatin1Char(' ') + doc.op(node).toString() +
+                   QLatin1Char(' ');
+        if (node.isBlock())
+            out += QStringLiteral("{\n") + tree(doc, node.firstChild, depth + 1) +
+                   QString(depth, QLatin1Char(' ')) + QStringLiteral("}\n");
+        else
+            out += doc.rawValue(node).toString() + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString tree(const QString &text)
+{
+    const ScriptDocument doc = ScriptDocument::parse(text);
+    return doc.ok() ? tree(doc, doc.firstTopLevel) : QStringLiteral("error: ") + doc.error.text();
+}
+
+QStringList comments(const QString &text)
+{
+    QStringList found;
+    const ScriptDocument doc = ScriptDocument::parse(text);
+    for (const QStringView comment : doc.comments())
+        found.append(comment.toString());
+    return found;
+}
+
+// The fields the sheet shows, in one comparable text.
+QString fields(const Character &c)
+{
+    return QStringList({c.id, scriptId(c), c.name, c.sex, c.dynasty, c.dna, c.culture, c.religion,
+                        c.disallowRandomTraits ? "no random traits" : "", c.traits.join(','),
+                        c.birth, c.death, c.fatherId, c.motherId, c.spouseIds.join(','),
+                        QString::number(c.index)})
+        .join(QLatin1Char('|'));
+}
+
+using Edit = std::function<void(Registry &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class TestCharacterFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsFixture();
+    void fixtureRoundTripsByteForByte();
+    void movedTokensKeepTreeAndComments();
+    void editChangesOnlyItsBlock_data();
+    void editChangesOnlyItsBlock();
+    void workedExampleUnchanged();
+    void sheetCharactersJoinAnOpenFile();
+    void repeatedIdsStayApart();
+    void badFileOpensNothing_data();
+    void badFileOpensNothing();
+    void traitKeys_data();
+    void traitKeys();
+};
+
+void TestCharacterFile::readsFixture()
+{
+    const CharacterFile file = CharacterFile::read(fixtureBytes());
+    QVERIFY2(file.ok(), qPrintable(file.error.text()));
+    QCOMPARE(file.characters.size(), 3);
+    QVERIFY(file.byteOrderMark);
+    QCOMPARE(file.lineEnding, QStringLiteral("\r\n"));
+
+    QStringList read;
+    for (const Character &character : file.characters)
+        read.append(fields(character));
+    const QStringList expected = {
+        "930001|930001|Brenic||930100|normandy_930001|english|catholic||"
+        "brave,i_e_3,lifestyle_blademaster|1068.8.20|1135.12.1|140||930002|930001",
+        "930002|930002|Orlaine|female|930101||french|catholic|no random traits|"
+        "e_m_p_2,beauty_good_1|1080.3.5||||930001|930002",
+        "normandy_3|normandy_3|Tovald the Younger||||english|catholic|||1101.6.2|1150.1.1|"
+        "930001|930002||3",
+    };
+    QCOMPARE(read, expected);
+
+    QCOMPARE(file.positions.size(), 2);
+    QCOMPARE(file.positions.value("930001"), QPointF(120, 80));
+    QCOMPARE(file.positions.value("normandy_3"), QPointF(300.5, -42));
+    // The file's opening comments travel with its first character, its
+    // closing ones stay at the end.
+    QVERIFY(file.characters.first().source->text.startsWith("# Normandy and the Artois line"));
+    QCOMPARE(file.tail, QStringLiteral("\r\n# end of the Normandy file\r\n"));
+}
+
+void TestCharacterFile::fixtureRoundTripsByteForByte()
+{
+    const QByteArray original = fixtureBytes();
+    const CharacterFile file = CharacterFile::read(original);
+    QVERIFY(file.ok());
+    Registry registry(file);
+    for (const Character *character : std::as_const(registry.list))
+        QVERIFY(!CharacterFileWriter::isEdited(*character, registry.map));
+
+    const QByteArray saved =
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file));
+    QCOMPARE(saved, original);
+
+    // And reading the saved file gives the same tree.
+    const CharacterFile again = CharacterFile::read(saved);
+    QVERIFY(again.ok());
+    QCOMPARE(tree(QString::fromUtf8(saved)), tree(QString::fromUtf8(original)));
+}
+
+void TestCharacterFile::movedTokensKeepTreeAndComments()
+{
+    const QString original = QString::fromUtf8(fixtureBytes());
+    const CharacterFile file = CharacterFile::fromText(original);
+    Registry registry(file);
+    const QHash<QString, QPointF> moved = {
+        {"930001", QPointF(-10, 20.25)}, {"930002", QPointF(40, 0)}, {"normandy_3", QPointF(7, 8)}};
+
+    const QString saved =
+        CharacterFileWriter::fileText(registry.list, registry.map, moved, layoutOf(file));
+    QCOMPARE(tree(saved), tree(original));
+
+    QStringList kept = comments(original);
+    kept.removeIf([](const QString &c) { return c.startsWith("# dynast: pos"); });
+    QStringList now = comments(saved);
+    now.removeIf([](const QString &c) { return c.startsWith("# dynast: pos"); });
+    QCOMPARE(now, kept);
+
+    const CharacterFile reopened = CharacterFile::fromText(saved);
+    QCOMPARE(reopened.positions, moved);
+    // The one-line block got its comment on a line of its own, before the
+    // brace, in the file's line ending.
+    QVERIFY(saved.contains("beauty_good_1\r\n\t1080.3.5 = { birth = yes } 1096.3.5 = { add_spouse "
+                           "= 930001 }\r\n\t# dynast: pos 40 0\r\n}\r\n"));
+}
+
+void TestCharacterFile::editChangesOnlyItsBlock_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("before"); // in the target's block, LF line endings
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("renamed, keeping its comment")
+        << "930001" << Edit([](Registry &r) { r["930001"].name = "Bren"; })
+        << "\tname = \"Brenic\"\t# quoted"
+        << "\tname = Bren\t# quoted";
+    QTest::newRow("name that needs quotes")
+        << "normandy_3" << Edit([](Registry &r) { r["normandy_3"].name = "Tovald \"the\" Elder"; })
+        << "\"Tovald the Younger\""
+        << "\"Tovald \\\"the\\\" Elder\"";
+    QTest::newRow("dynasty stays as written")
+        << "930001" << Edit([](Registry &r) { r["930001"].dynasty = "930200"; })
+        << "dynasty = 930100"
+        << "dynasty = 930200";
+    QTest::newRow("culture cleared")
+        << "normandy_3" << Edit([](Registry &r) { r["normandy_3"].culture.clear(); })
+        << "\tculture = english\n"
+        << "";
+    QTest::newRow("dna added after the name")
+        << "normandy_3" << Edit([](Registry &r) { r["normandy_3"].dna = "tovald_dna"; })
+        << "Younger\"\n"
+        << "Younger\"\n\tdna = tovald_dna\n";
+    QTest::newRow("flag added after the parents")
+        << "normandy_3" << Edit([](Registry &r) { r["normandy_3"].disallowRandomTraits = true; })
+        << "mother = 930002\n"
+        << "mother = 930002\n\tdisallow_random_traits = yes\n";
+    QTest::newRow("trait added after the last trait")
+        << "930001" << Edit([](Registry &r) { r["930001"].traits.append("s_e_4"); })
+        << "blademaster\n"
+        << "blademaster\n\ttrait = education_stewardship_4\n";
+    QTest::newRow("education trait removed")
+        << "930001" << Edit([](Registry &r) { r["930001"].traits.removeAll("i_e_3"); })
+        << "\ttrait = education_intrigue_3\n"
+        << "";
+    QTest::newRow("birth moved") << "930001"
+                                 << Edit([](Registry &r) { r["930001"].birth = "1068.9.1"; })
+                                 << "1068.8.20 = { birth"
+                                 << "1068.9.1 = { birth";
+    QTest::newRow("death cleared with its reasons")
+        << "930001" << Edit([](Registry &r) { r["930001"].death.clear(); })
+        << "\t1135.12.1 = {\n\t\tdeath = { death_reason = death_battle killer = 163 }\n\t}\n"
+        << "";
+    QTest::newRow("spouse removed with its dated block")
+        << "930001" << Edit([](Registry &r) { r["930001"].spouseIds.clear(); })
+        << "\t1096.3.5 = {\n\t\tadd_spouse = 930002\n\t}\n"
+        << "";
+    QTest::newRow("value in a one-line block")
+        << "930002" << Edit([](Registry &r) { r["930002"].culture = "norman"; })
+        << "culture = french"
+        << "culture = norman";
+    QTest::newRow("flag removed from a one-line block")
+        << "930002" << Edit([](Registry &r) { r["930002"].sex.clear(); })
+        << "Orlaine female = yes dynasty"
+        << "Orlaine dynasty";
+    QTest::newRow("father linked to a sheet character") << "normandy_3" << Edit([](Registry &r) {
+        Character made;
+        made.id = "character_4";
+        made.index = 4;
+        made.dynasty = "artois";
+        r.add(made);
+        r["normandy_3"].fatherId = "character_4";
+    }) << "father = 930001"
+                                                        << "father = artois_4";
+    QTest::newRow("spouse added after the birth")
+        << "normandy_3" << Edit([](Registry &r) {
+               Character made;
+               made.id = "character_4";
+               made.index = 4;
+               made.birth = "1105.1.1";
+               r.add(made);
+               r["normandy_3"].spouseIds.append("character_4");
+           })
+        << "{ birth = yes }\n"
+        << "{ birth = yes }\n\t1121.1.1 = { add_spouse = character_4 }\n";
+    QTest::newRow("linked character renamed on the sheet") << "normandy_3" << Edit([](Registry &r) {
+        Character made;
+        made.id = "character_4";
+        made.index = 4;
+        r.add(made);
+        r["normandy_3"].motherId = "character_4";
+        r["character_4"].index = 9;
+    }) << "mother = 930002"
+                                                           << "mother = character_9";
+}
+
+void TestCharacterFile::editChangesOnlyItsBlock()
+{
+    QFETCH(QString, target);
+    QFETCH(Edit, edit);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    const QString original = QString::fromUtf8(fixtureBytes());
+    const CharacterFile file = CharacterFile::fromText(original);
+    Registry registry(file);
+    edit(registry);
+    const Character &edited = registry[target];
+    QVERIFY(CharacterFileWriter::isEdited(edited, registry.map));
+
+    const QString block = edited.source->text;
+    QVERIFY2(block.contains(crlf(before)), qPrintable(before));
+    QString expectedBlock = block;
+    expectedBlock.replace(expectedBlock.indexOf(crlf(before)), crlf(before).size(), crlf(after));
+    QString expected = original;
+    expected.replace(expected.indexOf(block), block.size(), expectedBlock);
+
+    // Characters the edit added on the sheet are left out here.
+    const QList<Character *> fromFile = registry.list.mid(0, file.characters.size());
+    const QString saved =
+        CharacterFileWriter::fileText(fromFile, registry.map, file.positions, layoutOf(file));
+    QCOMPARE(saved, expected);
+
+    // What was saved reads back as the records the window holds.
+    const CharacterFile reopened = CharacterFile::fromText(saved);
+    QVERIFY2(reopened.ok(), qPrintable(reopened.error.text()));
+    QCOMPARE(reopened.characters.size(), fromFile.size());
+    for (const Character &character : reopened.characters) {
+        Character held = registry[character.id];
+        for (QString *reference : {&held.fatherId, &held.motherId}) {
+            if (const Character *found = CharacterRegistry::find(registry.map, *reference))
+                *reference = scriptId(*found);
+        }
+        QCOMPARE(fields(character), fields(held));
+    }
+}
+
+void TestCharacterFile::workedExampleUnchanged()
+{
+    Registry registry;
+    Character brenic;
+    brenic.id = "character_1";
+    brenic.index = 1;
+    brenic.name = "Brenic";
+    brenic.dynasty = "normandy";
+    brenic.dna = "normandy_1";
+    brenic.culture = "english";
+    brenic.religion = "catholic";
+    brenic.traits = QStringList{"brave", "i_e_3"};
+    brenic.birth = "1068.8.20";
+    brenic.death = "1135.12.1";
+    brenic.spouseIds = QStringList{"artois_2"};
+    Character orlaine;
+    orlaine.id = "artois_2";
+    orlaine.index = 2;
+    orlaine.name = "Orlaine";
+    orlaine.dynasty = "artois";
+    orlaine.culture = "french";
+    orlaine.religion = "catholic";
+    orlaine.sex = "female";
+    orlaine.disallowRandomTraits = true;
+    orlaine.traits = QStringList{"e_m_p_2", "beauty_good_1"};
+    orlaine.birth = "1080.3.5";
+    orlaine.spouseIds = QStringList{"character_1"};
+    Character tovald;
+    tovald.id = "character_3";
+    tovald.index = 3;
+    tovald.name = "Tovald";
+    tovald.culture = "english";
+    tovald.religion = "catholic";
+    tovald.fatherId = "character_1";
+    tovald.motherId = "artois_2";
+    tovald.birth = "1101.6.2";
+    registry.add(brenic);
+    registry.add(orlaine);
+    registry.add(tovald);
+
+    const QString workedExample = "normandy_1 = {\n"
+                                  "\tname = Brenic\n"
+                                  "\tdna = normandy_1\n"
+                                  "\tdynasty = dynn_normandy\n"
+                                  "\tculture = english\n"
+                                  "\treligion = catholic\n"
+                                  "\ttrait = brave\n"
+                                  "\ttrait = education_intrigue_3\n"
+                                  "\t1068.8.20 = { birth = yes }\n"
+                                  "\t1096.3.5 = { add_spouse = artois_2 }\n"
+                                  "\t1135.12.1 = { death = yes }\n"
+                                  "}\n"
+                                  "\n"
+                                  "artois_2 = {\n"
+                                  "\tname = Orlaine\n"
+                                  "\tdynasty = dynn_artois\n"
+                                  "\tculture = french\n"
+                                  "\treligion = catholic\n"
+                                  "\tfemale = yes\n"
+                                  "\tdisallow_random_traits = yes\n"
+                                  "\ttrait = education_martial_prowess_2\n"
+                                  "\ttrait = beauty_good_1\n"
+                                  "\t1080.3.5 = { birth = yes }\n"
+                                  "\t1096.3.5 = { add_spouse = normandy_1 }\n"
+                                  "}\n"
+                                  "\n"
+                                  "character_3 = {\n"
+                                  "\tname = Tovald\n"
+                                  "\tculture = english\n"
+                                  "\treligion = catholic\n"
+                                  "\tfather = normandy_1\n"
+                                  "\tmother = artois_2\n"
+                                  "\t1101.6.2 = { birth = yes }\n"
+                                  "}\n"
+                                  "\n";
+    const CharacterFileWriter::Layout layout;
+    QCOMPARE(CharacterFileWriter::fileText(registry.list, registry.map, {}, layout), workedExample);
+
+    // Saved with positions, then opened: the same tree, the same people under
+    // the same script ids, the positions back, and a second save identical.
+    const QHash<QString, QPointF> positions = {{"character_1", QPointF(0, 0)},
+                                               {"artois_2", QPointF(150, 0)},
+                                               {"character_3", QPointF(75, 120)}};
+    const QString saved =
+        CharacterFileWriter::fileText(registry.list, registry.map, positions, layout);
+    QVERIFY(saved.contains("\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n\n"));
+    QCOMPARE(tree(saved), tree(workedExample));
+
+    const CharacterFile reopened = CharacterFile::fromText(saved);
+    QVERIFY(reopened.ok());
+    Registry again(reopened);
+    QCOMPARE(again.list.size(), 3);
+    QCOMPARE(scriptId(*again.list.at(0)), QStringLiteral("normandy_1"));
+    QCOMPARE(again.list.at(0)->dynasty, QStringLiteral("dynn_normandy"));
+    QCOMPARE(again.list.at(2)->fatherId, QStringLiteral("normandy_1"));
+    QCOMPARE(again.list.at(1)->traits, QStringList({"e_m_p_2", "beauty_good_1"}));
+    QCOMPARE(reopened.positions.value("normandy_1"), QPointF(0, 0));
+    QCOMPARE(reopened.positions.value("artois_2"), QPointF(150, 0));
+    QCOMPARE(reopened.positions.value("character_3"), QPointF(75, 120));
+    QCOMPARE(CharacterFileWriter::fileText(again.list, again.map, reopened.positions,
+                                           layoutOf(reopened)),
+             saved);
+}
+
+void TestCharacterFile::sheetCharactersJoinAnOpenFile()
+{
+    // The file ends without a line break and uses CR LF: a character added
+    // on the sheet starts on a line of its own, in the same line ending, and
+    // its id is free.
+    const CharacterFile file = CharacterFile::fromText("character_1 = {\r\n\tname = A\r\n}");
+    Registry registry(file);
+    Character made;
+    made.index = CharacterRegistry::nextIndex(registry.list);
+    made.id = CharacterRegistry::newCharacterId(QString(), made.index, registry.map);
+    made.name = "B";
+    registry.add(made);
+    QCOMPARE(made.id, QStringLiteral("character_2"));
+
+    const QString saved =
+        CharacterFileWriter::fileText(registry.list, registry.map, {}, layoutOf(file));
+    QCOMPARE(saved, QStringLiteral("character_1 = {\r\n\tname = A\r\n}\r\n"
+                                   "character_2 = {\r\n\tname = B\r\n}\r\n\r\n"));
+}
+
+void TestCharacterFile::repeatedIdsStayApart()
+{
+    const QString text = "a_1 = { name = x }\na_1 = { name = y }\n";
+    const CharacterFile file = CharacterFile::fromText(text);
+    QCOMPARE(file.characters.size(), 2);
+    QCOMPARE(file.characters.at(0).id, QStringLiteral("a_1"));
+    QCOMPARE(file.characters.at(1).id, QStringLiteral("a_1#2"));
+    QCOMPARE(scriptId(file.characters.at(1)), QStringLiteral("a_1"));
+    Registry registry(file);
+    QCOMPARE(CharacterFileWriter::fileText(registry.list, registry.map, {}, layoutOf(file)), text);
+}
+
+void TestCharacterFile::badFileOpensNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unclosed block") << QByteArray("a_1 = {\n\tname = x\n\nb_2 = { name = y }\n")
+                                    << "line 5, column 1: expected '}' before end of file, to "
+                                       "close the '{' on line 1, column 7";
+    QTest::newRow("missing value after a comment")
+        << QByteArray("\xEF\xBB\xBF# head\r\na_1 = { name = # x\r\n}\r\n")
+        << "line 3, column 1: expected a value after '=', found '}'";
+    QTest::newRow("not UTF-8") << QByteArray("a_1 = {\n\tname = Jos\xE9\n}\n")
+                               << "line 2, column 12: the file is not UTF-8 text";
+}
+
+void TestCharacterFile::badFileOpensNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+
+    const CharacterFile file = CharacterFile::read(bytes);
+    QVERIFY(!file.ok());
+    QCOMPARE(file.error.text(), error);
+    QVERIFY(file.characters.isEmpty());
+    QVERIFY(file.positions.isEmpty());
+}
+
+void TestCharacterFile::traitKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("intrigue") << "education_intrigue_3"
+                              << "i_e_3";
+    QTest::newRow("martial") << "education_martial_1"
+                             << "m_e_1";
+    QTest::newRow("prowess") << "education_martial_prowess_5"
+                             << "e_m_p_5";
+    QTest::newRow("no button for the level") << "education_learning_7"
+                                             << "education_learning_7";
+    QTest::newRow("unknown education") << "education_cooking_2"
+                                       << "education_cooking_2";
+    QTest::newRow("plain trait") << "brave"
+                                 << "brave";
+}
+
+void TestCharacterFile::traitKeys()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+
+    QCOMPARE(CharacterFile::traitKey(name), key);
+    QCOMPARE(ScriptWriter::traitName(key), name);
+}
+
+QTEST_GUILESS_MAIN(TestCharacterFile)
+#include "tst_characterfile.moc"
