@@ -137,6 +137,7 @@ bool MainWindow::writeCharacters(const QString &path)
     }
     charactersFile = path;
     setCharactersModified(false);
+    updateCharactersTitle();
     ui->statusbar->showMessage(tr("Characters saved"), statusMessageMs);
     return true;
 }
@@ -195,6 +196,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     } else {
         charactersFile = path;
         setCharactersModified(false);
+        updateCharactersTitle();
     }
     return true;
 }

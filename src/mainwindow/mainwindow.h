@@ -34,6 +34,10 @@ public:
 
     Ui_MainWindow *ui = nullptr;
     QString currentFile;
+    // The character file: the one opened or last saved (empty for a new
+    // sheet), and whether the characters changed since.
+    QString charactersFile;
+    bool charactersModified = false;
     QGraphicsScene *scene = nullptr;
     QList<Character *> characters;
     QMap<QString, Character *> characterMap;
@@ -106,10 +110,6 @@ private:
     // Rewrites the text after a change of record and scrolls to the end.
     void rewriteSheetFor(const Character *record);
 
-    // The character file: the one opened or last saved (empty for a new
-    // sheet), and whether the characters changed since.
-    QString charactersFile;
-    bool charactersModified = false;
     CharacterFileWriter::Layout charactersLayout;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();

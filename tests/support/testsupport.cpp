@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -84,6 +85,16 @@ ModalAnswer::Handler press(int button)
         QAbstractButton *choice = box->button(QMessageBox::StandardButton(button));
         QVERIFY2(choice, "the message box has no such button");
         choice->click();
+    };
+}
+
+ModalAnswer::Handler chooseFile(const QString &path)
+{
+    return [path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY2(dialog, "expected a file dialog");
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own, which checks the path
     };
 }
 

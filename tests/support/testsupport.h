@@ -60,6 +60,10 @@ void dismiss(QWidget *modal);
 // A handler that clicks a message box's standard button.
 ModalAnswer::Handler press(int button);
 
+// A handler that picks path in a Qt file dialog and accepts it the way its
+// own button does (the test must use Qt's dialogs, AA_DontUseNativeDialogs).
+ModalAnswer::Handler chooseFile(const QString &path);
+
 // Answers the modal widgets that come up, in order, with the given handlers,
 // and records the title and text of each; any further one is dismissed and
 // recorded too, so an unexpected dialog shows in titles() instead of blocking

@@ -1,0 +1,322 @@
+#include "app/windowframe.h"
+#include "characters/character.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsPathItem>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestSupport::chooseFile;
+using TestSupport::press;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList idsOf(const MainWindow &window)
+{
+    QStringList ids;
+    for (const Character *record : window.characters)
+        ids << record->id;
+    return ids;
+}
+
+// The program's window: the frame with the main window inside, shown.
+struct Window
+{
+    Window()
+    {
+        main->frame = &frame;
+        frame.show();
+    }
+
+    QString groupTitle() const { return main->ui->groupBox_2->title(); }
+    void open(const QString &path)
+    {
+        dialogs.answer({chooseFile(path)});
+        main->ui->actionOpen_Characters->trigger();
+    }
+    void saveAs(const QString &path)
+    {
+        dialogs.answer({chooseFile(path)});
+        main->ui->actionSave_Characters_As->trigger();
+    }
+    void typeName(const QString &text) const
+    {
+        QLineEdit *field = main->ui->nameField;
+        field->setFocus();
+        field->end(false);
+        QTest::keyClicks(field, text);
+    }
+
+    MainWindow *main = new MainWindow();
+    WindowFrame frame{nullptr, main};
+    TestSupport::DialogQueue dialogs;
+};
+
+} // namespace
+
+class TestCharacterFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openShowsTheFile();
+    void unchangedSaveKeepsEveryCharacter();
+    void editChangesOnlyItsBlock();
+    void importAddsCharacters();
+    void questionBeforeDroppingCharacters_data();
+    void questionBeforeDroppingCharacters();
+    void failedSaveChangesNothing();
+    void unreadableFileChangesNothing_data();
+    void unreadableFileChangesNothing();
+
+private:
+    QString fixture;
+    QTemporaryDir tmp;
+};
+
+void TestCharacterFiles::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    fixture = QFINDTESTDATA("data/characters.txt");
+    QVERIFY(!fixture.isEmpty());
+    QVERIFY(tmp.isValid());
+}
+
+void TestCharacterFiles::openShowsTheFile()
+{
+    Window w;
+    QCOMPARE(w.groupTitle(), QString("Character Sheet"));
+    w.open(fixture);
+    QCOMPARE(w.dialogs.titles(), QStringList{"Open Characters"});
+    QCOMPARE(idsOf(*w.main), QStringList({"930001", "930002", "normandy_3"}));
+    QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 characters.txt"));
+
+    // Saved places are restored; the character without one is placed clear of them.
+    QCOMPARE(w.main->tokenMap.value("930001")->pos(), QPointF(120, 80));
+    QCOMPARE(w.main->tokenMap.value("normandy_3")->pos(), QPointF(300.5, -42));
+    const QRectF free(w.main->tokenMap.value("930002")->pos(), QSizeF(100, 50));
+    QVERIFY(!free.intersects(QRectF(120, 80, 100, 50)));
+    QVERIFY(!free.intersects(QRectF(300.5, -42, 100, 50)));
+    // The links of the file are lines; the references to the base set stay text.
+    QCOMPARE(w.main->parentLines.keys(), QStringList{"normandy_3"});
+    QCOMPARE(w.main->spouseLines.size(), 1);
+    const QString pane = w.main->ui->characterSheet->toPlainText();
+    QVERIFY(pane.contains("father = 140 # from the base set"));
+    QVERIFY(pane.contains("killer = 163"));
+    // The sheet shows the active character, the last one.
+    QCOMPARE(w.main->ui->nameField->text(), QString("Tovald the Younger"));
+
+    // An edit marks the characters unsaved.
+    w.typeName("!");
+    QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger!"));
+    QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 characters.txt*"));
+}
+
+void TestCharacterFiles::unchangedSaveKeepsEveryCharacter()
+{
+    const QString saved = tmp.filePath("unchanged.txt");
+    QPointF placed;
+    {
+        Window w;
+        w.open(fixture);
+        w.saveAs(saved);
+        QCOMPARE(w.main->charactersFile, saved);
+        QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 unchanged.txt"));
+        placed = w.main->tokenMap.value("930002")->pos();
+    }
+
+    // Every byte stays but for the place of the token that had none.
+    const QByteArray original = contents(fixture);
+    QByteArray written = contents(saved);
+    const QByteArray comment = QString("\t# dynast: pos %1 %2\r\n") // the file uses CR LF
+                                   .arg(placed.x())
+                                   .arg(placed.y())
+                                   .toUtf8();
+    QVERIFY2(written.contains(comment), written.constData());
+    written.replace(comment, "");
+    QCOMPARE(written, original);
+
+    // Opened again, the tree is where it was.
+    Window again;
+    again.open(saved);
+    QCOMPARE(idsOf(*again.main), QStringList({"930001", "930002", "normandy_3"}));
+    QCOMPARE(again.main->tokenMap.value("930002")->pos(), placed);
+}
+
+void TestCharacterFiles::editChangesOnlyItsBlock()
+{
+    // A file in which every token has its place, so that saving moves nothing.
+    const QString path = tmp.filePath("edit.txt");
+    {
+        Window w;
+        w.open(fixture);
+        w.saveAs(path);
+    }
+    const QByteArray before = contents(path);
+    Window w;
+    w.open(path);
+    w.typeName(" II");
+    w.main->ui->actionSave_Characters->trigger();
+    QCOMPARE(w.dialogs.titles(), QStringList{"Open Characters"}); // no dialog for Save
+    QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 edit.txt"));
+
+    const QByteArray after = contents(path);
+    const qsizetype block = before.indexOf("normandy_3 = {");
+    QVERIFY(block > 0);
+    QCOMPARE(after.left(block), before.left(block));
+    QByteArray expected = before;
+    expected.replace("name = \"Tovald the Younger\"", "name = \"Tovald the Younger II\"");
+    QCOMPARE(after, expected);
+}
+
+void TestCharacterFiles::importAddsCharacters()
+{
+    Window w;
+    const QStringList before = idsOf(*w.main);
+    w.dialogs.answer({chooseFile(fixture)});
+    w.main->ui->actionImport_Characters->trigger();
+    QCOMPARE(idsOf(*w.main), before + QStringList({"930001", "930002", "normandy_3"}));
+    QVERIFY(w.main->charactersModified);
+    QVERIFY(w.main->charactersFile.isEmpty());
+
+    // Importing the same file again: its ids are taken, the links stay within the copy.
+    w.dialogs.answer({chooseFile(fixture)});
+    w.main->ui->actionImport_Characters->trigger();
+    QCOMPARE(w.main->characters.size(), before.size() + 6);
+    const Character *son = w.main->characters.last();
+    QCOMPARE(son->id, QString("normandy_3#2"));
+    QCOMPARE(son->fatherId, QString("930001#2"));
+    QCOMPARE(w.main->parentLines.size(), 2);
+}
+
+void TestCharacterFiles::questionBeforeDroppingCharacters_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    for (const char *command : {"reload", "open", "quit"}) {
+        QTest::addRow("%s, yes then cancel the save", command) << command << int(QMessageBox::Yes);
+        QTest::addRow("%s, no", command) << command << int(QMessageBox::No);
+        QTest::addRow("%s, cancel", command) << command << int(QMessageBox::Cancel);
+    }
+}
+
+void TestCharacterFiles::questionBeforeDroppingCharacters()
+{
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    Window w;
+    w.typeName("x");
+    const QStringList before = idsOf(*w.main);
+    const QString name = w.main->characters.last()->name;
+
+    QList<TestSupport::ModalAnswer::Handler> handlers{press(answer)};
+    if (answer == QMessageBox::Yes)
+        handlers << TestSupport::dismiss; // the save dialog of an untitled sheet, cancelled
+    else if (answer == QMessageBox::No && command == "open")
+        handlers << chooseFile(fixture);
+    w.dialogs.answer(handlers);
+    if (command == "reload")
+        w.main->ui->actionReload_Text_not_file->trigger();
+    else if (command == "open")
+        w.main->ui->actionOpen_Characters->trigger();
+    else
+        w.frame.close();
+
+    QCOMPARE(w.dialogs.titles().value(0), QString("Unsaved Characters"));
+    QCOMPARE(w.dialogs.text(0), QString("Save changes to the characters?"));
+    const bool goesOn = answer == QMessageBox::No;
+    if (!goesOn) {
+        QCOMPARE(w.dialogs.titles().size(), answer == QMessageBox::Yes ? 2 : 1);
+        QCOMPARE(idsOf(*w.main), before);
+        QCOMPARE(w.main->characters.last()->name, name);
+        QVERIFY(w.main->charactersModified);
+        QVERIFY(w.frame.isVisible());
+        return;
+    }
+    if (command == "quit") {
+        QVERIFY(!w.frame.isVisible());
+    } else if (command == "open") {
+        QCOMPARE(w.main->characters.size(), 3);
+        QVERIFY(!w.main->charactersModified);
+    } else {
+        QCOMPARE(w.main->characters.size(), 1);
+        QVERIFY(!w.main->charactersModified);
+        QCOMPARE(w.groupTitle(), QString("Character Sheet"));
+    }
+}
+
+void TestCharacterFiles::failedSaveChangesNothing()
+{
+    Window w;
+    w.open(fixture);
+    w.typeName("!");
+    const QString blocker = tmp.filePath("regular");
+    writeFile(blocker, "a regular file");
+    const QString impossible = blocker + "/characters.txt";
+    w.dialogs.answer({chooseFile(impossible), press(QMessageBox::Ok)});
+    w.main->ui->actionSave_Characters_As->trigger();
+    QCOMPARE(w.dialogs.titles(),
+             QStringList({"Open Characters", "Save Characters", "Cannot Save Characters"}));
+    QVERIFY2(w.dialogs.text(2).contains(QDir::toNativeSeparators(impossible)),
+             qPrintable(w.dialogs.text(2)));
+    QCOMPARE(contents(blocker), QByteArray("a regular file"));
+    QCOMPARE(w.main->charactersFile, fixture);
+    QVERIFY(w.main->charactersModified);
+    QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger!"));
+}
+
+void TestCharacterFiles::unreadableFileChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("unclosed block") << QByteArray("a = {\n  name = x\n") << "line 3, column 1";
+    QTest::newRow("stray brace") << QByteArray("a = { }\n}\n") << "line 2, column 1";
+    QTest::newRow("missing value") << QByteArray("a = { name = }\n") << "line 1, column 14";
+}
+
+void TestCharacterFiles::unreadableFileChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, where);
+    const QString path = tmp.filePath("broken.txt");
+    writeFile(path, bytes);
+    Window w;
+    w.typeName("y");
+    const QStringList before = idsOf(*w.main);
+    const QString pane = w.main->ui->characterSheet->toPlainText();
+    w.dialogs.answer({press(QMessageBox::No), chooseFile(path), press(QMessageBox::Ok)});
+    w.main->ui->actionOpen_Characters->trigger();
+    QCOMPARE(w.dialogs.titles(),
+             QStringList({"Unsaved Characters", "Open Characters", "Cannot Open Characters"}));
+    QVERIFY2(w.dialogs.text(2).contains(where), qPrintable(w.dialogs.text(2)));
+    QCOMPARE(idsOf(*w.main), before);
+    QCOMPARE(w.main->ui->characterSheet->toPlainText(), pane);
+    QVERIFY(w.main->charactersModified);
+}
+
+QTEST_MAIN(TestCharacterFiles)
+#include "tst_characterfiles.moc"
