@@ -185,8 +185,9 @@ void TestCharacterFile::movedTokensKeepTreeAndComments()
     const QString original = QString::fromUtf8(fixtureBytes());
     const CharacterFile file = CharacterFile::fromText(original);
     Registry registry(file);
-    const QHash<QString, QPointF> moved = {
-        {"930001", QPointF(-10, 20.25)}, {"930002", QPointF(40, 0)}, {"normandy_3", QPointF(7, 8)}};
+    const QHash<QString, QPointF> moved = {{"930001", QPointF(-10, 20.25)},
+                                           {"930002", QPointF(40, 0.1)},
+                                           {"normandy_3", QPointF(1e20, -123456.789)}};
 
     const QString saved =
         CharacterFileWriter::fileText(registry.list, registry.map, moved, layoutOf(file));
@@ -203,7 +204,7 @@ void TestCharacterFile::movedTokensKeepTreeAndComments()
     // The one-line block got its comment on a line of its own, before the
     // brace, in the file's line ending.
     QVERIFY(saved.contains("beauty_good_1\r\n\t1080.3.5 = { birth = yes } 1096.3.5 = { add_spouse "
-                           "= 930001 }\r\n\t# dynast: pos 40 0\r\n}\r\n"));
+                           "= 930001 }\r\n\t# dynast: pos 40 0.1\r\n}\r\n"));
 }
 
 void TestCharacterFile::editChangesOnlyItsBlock_data()

@@ -4,6 +4,10 @@
 #include "scriptfile/charactersource.h"
 #include "scriptfile/scriptlexer.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace {
 
 const QLatin1String positionMarker("# dynast: pos ");
@@ -53,38 +57,34 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
             }
             continue;
         }
-        const QString value = doc.value(node);
+        // Values are copied out only for the keys the record holds.
+        QString *field = nullptr;
         if (key == QLatin1String("name"))
-            character->name = value;
+            field = &character->name;
         else if (key == QLatin1String("dynasty"))
-            character->dynasty = value;
+            field = &character->dynasty;
         else if (key == QLatin1String("dna"))
-            character->dna = value;
+            field = &character->dna;
         else if (key == QLatin1String("culture"))
-            character->culture = value;
+            field = &character->culture;
         else if (key == QLatin1String("religion"))
-            character->religion = value;
+            field = &character->religion;
+        else if (key == QLatin1String("father"))
+            field = &character->fatherId;
+        else if (key == QLatin1String("mother"))
+            field = &character->motherId;
+        if (field)
+            *field = doc.value(node);
         else if (key == QLatin1String("female"))
             character->sex = isYes(doc, node) ? QStringLiteral("female") : QString();
         else if (key == QLatin1String("disallow_random_traits"))
             character->disallowRandomTraits = isYes(doc, node);
-        else if (key == QLatin1String("father"))
-            character->fatherId = value;
-        else if (key == QLatin1String("mother"))
-            character->motherId = value;
         else if (key == QLatin1String("trait")) {
-            const QString traitKey = CharacterFile::traitKey(value);
+            const QString traitKey = CharacterFile::traitKey(doc.value(node));
             if (!character->traits.contains(traitKey))
                 character->traits.append(traitKey);
         }
     }
-}
-
-QString lineEndingOf(QStringView text)
-{
-    const qsizetype lineFeeds = text.count(u'\n');
-    const qsizetype crLf = text.count(QLatin1String("\r\n"));
-    return crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
 // The first byte that is not UTF-8, or -1.
@@ -121,42 +121,87 @@ qsizetype firstInvalidUtf8(const QByteArray &bytes)
 
 namespace PositionComment {
 
+namespace {
+
+QString number(double value)
+{
+    // Whole numbers are the common case and much cheaper to print.
+    if (value == double(qint64(value)) && qAbs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Reads what number() writes. Plain decimals with few digits are exact as
+// one division (both operands are exact doubles) and much cheaper than the
+// general conversion, which takes the rest.
+double toNumber(QStringView text, bool *ok)
+{
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (negative)
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == u'.' && !point) {
+            point = true;
+        } else if (ch >= u'0' && ch <= u'9' && digits < 15) {
+            mantissa = mantissa * 10 + (ch.unicode() - u'0');
+            ++digits;
+            if (point)
+                ++decimals;
+        } else {
+            return text.toDouble(ok);
+        }
+    }
+    if (digits == 0)
+        return text.toDouble(ok);
+    static const double powers[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    *ok = true;
+    const double value = double(mantissa) / powers[decimals];
+    return negative ? -value : value;
+}
+
+} // namespace
+
 QString format(const QPointF &position)
 {
-    return positionMarker + QString::number(position.x(), 'g', 10) + QLatin1Char(' ') +
-           QString::number(position.y(), 'g', 10);
+    return positionMarker + number(position.x()) + QLatin1Char(' ') + number(position.y());
 }
 
 bool find(QStringView text, qint32 from, qint32 to, qint32 *start, qint32 *end, QPointF *position)
 {
-    qsizetype at = from;
-    while ((at = text.indexOf(positionMarker, at)) >= 0 && at < to) {
-        qsizetype lineStart = at;
-        while (lineStart > 0 && ScriptLexer::isBlank(text[lineStart - 1]))
+    const QChar *data = text.data();
+    to = std::min(to, qint32(text.size()));
+    for (qint32 at = from; at < to; ++at) {
+        if (data[at] != u'#' || !text.mid(at, to - at).startsWith(positionMarker))
+            continue;
+        qint32 lineStart = at;
+        while (lineStart > 0 && ScriptLexer::isBlank(data[lineStart - 1]))
             --lineStart;
-        qsizetype lineEnd = text.indexOf(u'\n', at);
-        if (lineEnd < 0 || lineEnd > to)
-            lineEnd = to;
-        qsizetype commentEnd = lineEnd;
-        if (commentEnd > at && text[commentEnd - 1] == u'\r')
+        qint32 lineEnd = at;
+        while (lineEnd < to && data[lineEnd] != u'\n')
+            ++lineEnd;
+        qint32 commentEnd = lineEnd;
+        if (data[commentEnd - 1] == u'\r')
             --commentEnd;
-        if (lineStart == 0 || text[lineStart - 1] == u'\n') {
-            const QStringView numbers =
-                text.mid(at + positionMarker.size(), commentEnd - at - positionMarker.size());
-            const QList<QStringView> parts = numbers.split(u' ', Qt::SkipEmptyParts);
-            bool xOk = false, yOk = false;
-            if (parts.size() == 2) {
-                const double x = parts[0].toDouble(&xOk);
-                const double y = parts[1].toDouble(&yOk);
-                if (xOk && yOk) {
-                    *start = qint32(at);
-                    *end = qint32(commentEnd);
-                    *position = QPointF(x, y);
-                    return true;
-                }
-            }
+        const bool ownLine = lineStart == 0 || data[lineStart - 1] == u'\n';
+        const QStringView numbers =
+            text.mid(at + positionMarker.size(), commentEnd - at - positionMarker.size());
+        const qsizetype space = numbers.indexOf(u' ');
+        bool xOk = false, yOk = false;
+        const double x = space > 0 ? toNumber(numbers.left(space), &xOk) : 0;
+        const double y = space > 0 ? toNumber(numbers.mid(space + 1), &yOk) : 0;
+        if (ownLine && xOk && yOk) {
+            *start = at;
+            *end = commentEnd;
+            *position = QPointF(x, y);
+            return true;
         }
-        at += positionMarker.size();
+        at = lineEnd;
     }
     return false;
 }
@@ -234,10 +279,19 @@ CharacterFile CharacterFile::fromText(const QString &text)
         return file;
     }
     file.byteOrderMark = doc.hasByteOrderMark();
-    file.lineEnding = lineEndingOf(text);
+    const qsizetype lineFeeds = text.count(u'\n');
+    const qsizetype crLf = text.count(QLatin1String("\r\n"));
+    file.lineEnding =
+        crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const bool mixedLineEndings = crLf > 0 && crLf < lineFeeds;
     const QStringView all(doc.text);
 
+    qsizetype topLevel = 0;
+    for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling)
+        ++topLevel;
+    file.characters.reserve(topLevel);
     QHash<QString, int> seen;
+    seen.reserve(topLevel);
     qint32 chunkStart = doc.bodyStart;
     for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
         const ScriptNode &node = doc.nodes.at(i);
@@ -257,8 +311,12 @@ CharacterFile CharacterFile::fromText(const QString &text)
         auto source = std::make_shared<CharacterSource>();
         source->text = all.mid(chunkStart, node.end - chunkStart).toString();
         source->read = character;
-        source->lineEnding =
-            source->text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : file.lineEnding;
+        if (mixedLineEndings)
+            source->lineEnding = source->text.contains(QLatin1String("\r\n"))
+                                     ? QStringLiteral("\r\n")
+                                     : QStringLiteral("\n");
+        else
+            source->lineEnding = file.lineEnding;
         source->closeBrace = node.valueEnd - 1 - chunkStart;
         QPointF position;
         if (PositionComment::find(source->text, node.valueStart + 1 - chunkStart,

@@ -472,7 +472,8 @@ QString readCharacterText(const Character &character, const CharacterMap &map,
 {
     const CharacterSource &source = *character.source;
     if (!CharacterFileWriter::isEdited(character, map)) {
-        if (!position)
+        if (!position ||
+            (source.hasPosition && source.x == position->x() && source.y == position->y()))
             return source.text;
         return withPosition(source.text, source.closeBrace, source.positionStart,
                             source.positionEnd, *position, source.lineEnding);
