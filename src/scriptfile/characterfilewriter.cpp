@@ -556,7 +556,7 @@ QString fileText(const QList<Character *> &characters, const CharacterMap &map,
             continue;
         // A block that ended the file without a line break gets one before
         // anything follows it.
-        if (!out.isEmpty() && !out.endsWith(u'\n') && out != QString(QChar(0xFEFF)))
+        if (out.size() > qsizetype(layout.byteOrderMark) && !out.endsWith(u'\n'))
             out += layout.lineEnding;
         const auto found = positions.constFind(character->id);
         const QPointF *position = found == positions.constEnd() ? nullptr : &found.value();
