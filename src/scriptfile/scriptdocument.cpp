@@ -78,7 +78,9 @@ private:
             }
             if (current.kind == Kind::Close) {
                 if (!inBlock) {
-                    fail(current.start, QStringLiteral("unexpected '}': no block is open here"));
+                    fail(current.start,
+                         QStringLiteral(
+                             "expected a key or end of file, found '}' with no block open"));
                     break;
                 }
                 *closeEnd = current.end;
