@@ -122,6 +122,8 @@ private slots:
     void movedTokensKeepTreeAndComments();
     void editChangesOnlyItsBlock_data();
     void editChangesOnlyItsBlock();
+    void editKeepsTheBlockLayout_data();
+    void editKeepsTheBlockLayout();
     void workedExampleUnchanged();
     void sheetCharactersJoinAnOpenFile();
     void repeatedIdsStayApart();
@@ -185,8 +187,9 @@ void TestCharacterFile::movedTokensKeepTreeAndComments()
     const QString original = QString::fromUtf8(fixtureBytes());
     const CharacterFile file = CharacterFile::fromText(original);
     Registry registry(file);
-    const QHash<QString, QPointF> moved = {
-        {"930001", QPointF(-10, 20.25)}, {"930002", QPointF(40, 0)}, {"normandy_3", QPointF(7, 8)}};
+    const QHash<QString, QPointF> moved = {{"930001", QPointF(-10, 20.25)},
+                                           {"930002", QPointF(40, 0.1)},
+                                           {"normandy_3", QPointF(1e20, -123456.789)}};
 
     const QString saved =
         CharacterFileWriter::fileText(registry.list, registry.map, moved, layoutOf(file));
@@ -203,7 +206,7 @@ void TestCharacterFile::movedTokensKeepTreeAndComments()
     // The one-line block got its comment on a line of its own, before the
     // brace, in the file's line ending.
     QVERIFY(saved.contains("beauty_good_1\r\n\t1080.3.5 = { birth = yes } 1096.3.5 = { add_spouse "
-                           "= 930001 }\r\n\t# dynast: pos 40 0\r\n}\r\n"));
+                           "= 930001 }\r\n\t# dynast: pos 40 0.1\r\n}\r\n"));
 }
 
 void TestCharacterFile::editChangesOnlyItsBlock_data()
@@ -257,6 +260,13 @@ void TestCharacterFile::editChangesOnlyItsBlock_data()
         << "930001" << Edit([](Registry &r) { r["930001"].spouseIds.clear(); })
         << "\t1096.3.5 = {\n\t\tadd_spouse = 930002\n\t}\n"
         << "";
+    QTest::newRow("trait added to a crowded block")
+        << "930002" << Edit([](Registry &r) { r["930002"].traits.append("shy"); })
+        << "beauty_good_1\n"
+        << "beauty_good_1\n\ttrait = shy\n";
+    QTest::newRow("dna added inside a line")
+        << "930002" << Edit([](Registry &r) { r["930002"].dna = "orl"; }) << "name = Orlaine female"
+        << "name = Orlaine dna = orl female";
     QTest::newRow("value in a one-line block")
         << "930002" << Edit([](Registry &r) { r["930002"].culture = "norman"; })
         << "culture = french"
@@ -335,6 +345,54 @@ void TestCharacterFile::editChangesOnlyItsBlock()
         }
         QCOMPARE(fields(character), fields(held));
     }
+}
+
+void TestCharacterFile::editKeepsTheBlockLayout_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("after");
+
+    const Edit name([](Registry &r) { r.list.first()->name = "X"; });
+    QTest::newRow("first field into a one-line block")
+        << "a = { martial = 8 }" << name << "a = { name = X martial = 8 }";
+    QTest::newRow("first field into an empty block") << "a = {}" << name << "a = { name = X }";
+    QTest::newRow("first field below a comment on the header line")
+        << "a = { # keep\n\tmartial = 8\n}\n"
+        << name << "a = { # keep\n\tname = X\n\tmartial = 8\n}\n";
+    QTest::newRow("indentation of the block")
+        << "a = {\n    martial = 8\n}" << Edit([](Registry &r) { r.list.first()->traits << "shy"; })
+        << "a = {\n    trait = shy\n    martial = 8\n}";
+    QTest::newRow("cleared field leaves its comment")
+        << "a = {\n\tname = Y # who\n}" << Edit([](Registry &r) { r.list.first()->name.clear(); })
+        << "a = {\n\t# who\n}";
+    QTest::newRow("birth cleared from a shared date")
+        << "a = {\n\t1066.1.1 = { birth = yes give_nickname = nick_x }\n}"
+        << Edit([](Registry &r) { r.list.first()->birth.clear(); })
+        << "a = {\n\t1066.1.1 = { give_nickname = nick_x }\n}";
+    QTest::newRow("female = no turned to yes")
+        << "a = {\n\tfemale = no\n}" << Edit([](Registry &r) { r.list.first()->sex = "female"; })
+        << "a = {\n\tfemale = yes\n}";
+    QTest::newRow("one of two spouses on a date removed")
+        << "a = { 1090.1.1 = { add_spouse = b add_spouse = c } }"
+        << Edit([](Registry &r) { r.list.first()->spouseIds.removeAll("b"); })
+        << "a = { 1090.1.1 = { add_spouse = c } }";
+    QTest::newRow("both spouses on a date removed")
+        << "a = { name = Y 1090.1.1 = { add_spouse = b add_spouse = c } }"
+        << Edit([](Registry &r) { r.list.first()->spouseIds.clear(); }) << "a = { name = Y }";
+}
+
+void TestCharacterFile::editKeepsTheBlockLayout()
+{
+    QFETCH(QString, before);
+    QFETCH(Edit, edit);
+    QFETCH(QString, after);
+
+    const CharacterFile file = CharacterFile::fromText(before);
+    QVERIFY(file.ok());
+    Registry registry(file);
+    edit(registry);
+    QCOMPARE(CharacterFileWriter::characterText(*registry.list.first(), registry.map), after);
 }
 
 void TestCharacterFile::workedExampleUnchanged()

@@ -150,7 +150,7 @@ void TestScriptParser::reportsError_data()
         << "a = {\n\tb = { c = d\n}" << 3 << 2
         << "expected '}' before end of file, to close the '{' on line 1, column 5";
     QTest::newRow("stray closing brace")
-        << "a = b\n}" << 2 << 1 << "unexpected '}': no block is open here";
+        << "a = b\n}" << 2 << 1 << "expected a key or end of file, found '}' with no block open";
     QTest::newRow("value missing at the end")
         << "a =" << 1 << 4 << "expected a value after '=', found end of file";
     QTest::newRow("operator as value")
@@ -165,7 +165,8 @@ void TestScriptParser::reportsError_data()
     QTest::newRow("escaped quote does not close")
         << "a = \"x\\\"" << 1 << 5 << "expected '\"' to close this string before end of file";
     QTest::newRow("column after a byte-order mark")
-        << QString(QChar(0xFEFF)) + "}" << 1 << 1 << "unexpected '}': no block is open here";
+        << QString(QChar(0xFEFF)) + "}" << 1 << 1
+        << "expected a key or end of file, found '}' with no block open";
     QTest::newRow("CR LF lines") << "a = b\r\nc = \r\n}" << 3 << 1
                                  << "expected a value after '=', found '}'";
     QTest::newRow("tabs count one column") << "\t\t= x" << 1 << 3 << "expected a key before '='";

@@ -2,22 +2,10 @@
 
 #include "characters/scriptwriter.h"
 #include "scriptfile/charactersource.h"
+#include "scriptfile/positioncomment.h"
 #include "scriptfile/scriptlexer.h"
 
 namespace {
-
-const QLatin1String positionMarker("# dynast: pos ");
-
-bool isDate(QStringView key)
-{
-    if (key.isEmpty() || !key.front().isDigit() || !key.contains(u'.'))
-        return false;
-    for (const QChar ch : key) {
-        if (!ch.isDigit() && ch != u'.')
-            return false;
-    }
-    return true;
-}
 
 bool isYes(const ScriptDocument &doc, const ScriptNode &node)
 {
@@ -34,7 +22,7 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
             continue;
         const QStringView key = doc.key(node);
         if (node.isBlock()) {
-            if (!isDate(key))
+            if (!CharacterFile::isDateKey(key))
                 continue;
             for (qint32 j = node.firstChild; j >= 0; j = doc.nodes.at(j).nextSibling) {
                 const ScriptNode &event = doc.nodes.at(j);
@@ -53,38 +41,34 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
             }
             continue;
         }
-        const QString value = doc.value(node);
+        // Values are copied out only for the keys the record holds.
+        QString *field = nullptr;
         if (key == QLatin1String("name"))
-            character->name = value;
+            field = &character->name;
         else if (key == QLatin1String("dynasty"))
-            character->dynasty = value;
+            field = &character->dynasty;
         else if (key == QLatin1String("dna"))
-            character->dna = value;
+            field = &character->dna;
         else if (key == QLatin1String("culture"))
-            character->culture = value;
+            field = &character->culture;
         else if (key == QLatin1String("religion"))
-            character->religion = value;
+            field = &character->religion;
+        else if (key == QLatin1String("father"))
+            field = &character->fatherId;
+        else if (key == QLatin1String("mother"))
+            field = &character->motherId;
+        if (field)
+            *field = doc.value(node);
         else if (key == QLatin1String("female"))
             character->sex = isYes(doc, node) ? QStringLiteral("female") : QString();
         else if (key == QLatin1String("disallow_random_traits"))
             character->disallowRandomTraits = isYes(doc, node);
-        else if (key == QLatin1String("father"))
-            character->fatherId = value;
-        else if (key == QLatin1String("mother"))
-            character->motherId = value;
         else if (key == QLatin1String("trait")) {
-            const QString traitKey = CharacterFile::traitKey(value);
+            const QString traitKey = CharacterFile::traitKey(doc.value(node));
             if (!character->traits.contains(traitKey))
                 character->traits.append(traitKey);
         }
     }
-}
-
-QString lineEndingOf(QStringView text)
-{
-    const qsizetype lineFeeds = text.count(u'\n');
-    const qsizetype crLf = text.count(QLatin1String("\r\n"));
-    return crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
 // The first byte that is not UTF-8, or -1.
@@ -119,50 +103,6 @@ qsizetype firstInvalidUtf8(const QByteArray &bytes)
 
 } // namespace
 
-namespace PositionComment {
-
-QString format(const QPointF &position)
-{
-    return positionMarker + QString::number(position.x(), 'g', 10) + QLatin1Char(' ') +
-           QString::number(position.y(), 'g', 10);
-}
-
-bool find(QStringView text, qint32 from, qint32 to, qint32 *start, qint32 *end, QPointF *position)
-{
-    qsizetype at = from;
-    while ((at = text.indexOf(positionMarker, at)) >= 0 && at < to) {
-        qsizetype lineStart = at;
-        while (lineStart > 0 && ScriptLexer::isBlank(text[lineStart - 1]))
-            --lineStart;
-        qsizetype lineEnd = text.indexOf(u'\n', at);
-        if (lineEnd < 0 || lineEnd > to)
-            lineEnd = to;
-        qsizetype commentEnd = lineEnd;
-        if (commentEnd > at && text[commentEnd - 1] == u'\r')
-            --commentEnd;
-        if (lineStart == 0 || text[lineStart - 1] == u'\n') {
-            const QStringView numbers =
-                text.mid(at + positionMarker.size(), commentEnd - at - positionMarker.size());
-            const QList<QStringView> parts = numbers.split(u' ', Qt::SkipEmptyParts);
-            bool xOk = false, yOk = false;
-            if (parts.size() == 2) {
-                const double x = parts[0].toDouble(&xOk);
-                const double y = parts[1].toDouble(&yOk);
-                if (xOk && yOk) {
-                    *start = qint32(at);
-                    *end = qint32(commentEnd);
-                    *position = QPointF(x, y);
-                    return true;
-                }
-            }
-        }
-        at += positionMarker.size();
-    }
-    return false;
-}
-
-} // namespace PositionComment
-
 QString CharacterFile::traitKey(const QString &traitName)
 {
     struct LongName
@@ -190,6 +130,17 @@ QString CharacterFile::traitKey(const QString &traitName)
         return ScriptWriter::traitName(key) == traitName ? key : traitName;
     }
     return traitName;
+}
+
+bool CharacterFile::isDateKey(QStringView key)
+{
+    if (key.isEmpty() || !key.front().isDigit() || !key.contains(u'.'))
+        return false;
+    for (const QChar ch : key) {
+        if (!ch.isDigit() && ch != u'.')
+            return false;
+    }
+    return true;
 }
 
 qint32 CharacterFile::indexOf(const QString &id)
@@ -234,10 +185,19 @@ CharacterFile CharacterFile::fromText(const QString &text)
         return file;
     }
     file.byteOrderMark = doc.hasByteOrderMark();
-    file.lineEnding = lineEndingOf(text);
+    const qsizetype lineFeeds = text.count(u'\n');
+    const qsizetype crLf = text.count(QLatin1String("\r\n"));
+    file.lineEnding =
+        crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const bool mixedLineEndings = crLf > 0 && crLf < lineFeeds;
     const QStringView all(doc.text);
 
+    qsizetype topLevel = 0;
+    for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling)
+        ++topLevel;
+    file.characters.reserve(topLevel);
     QHash<QString, int> seen;
+    seen.reserve(topLevel);
     qint32 chunkStart = doc.bodyStart;
     for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
         const ScriptNode &node = doc.nodes.at(i);
@@ -257,8 +217,12 @@ CharacterFile CharacterFile::fromText(const QString &text)
         auto source = std::make_shared<CharacterSource>();
         source->text = all.mid(chunkStart, node.end - chunkStart).toString();
         source->read = character;
-        source->lineEnding =
-            source->text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : file.lineEnding;
+        if (mixedLineEndings)
+            source->lineEnding = source->text.contains(QLatin1String("\r\n"))
+                                     ? QStringLiteral("\r\n")
+                                     : QStringLiteral("\n");
+        else
+            source->lineEnding = file.lineEnding;
         source->closeBrace = node.valueEnd - 1 - chunkStart;
         QPointF position;
         if (PositionComment::find(source->text, node.valueStart + 1 - chunkStart,

@@ -40,12 +40,7 @@ struct CharacterFile
 
     // The number an id ends in (930001, normandy_12), or 0.
     static qint32 indexOf(const QString &id);
-};
 
-// The comment that keeps a token's place in the family tree; the game
-// ignores it. One line of its own inside the block: "# dynast: pos 120 80".
-namespace PositionComment {
-QString format(const QPointF &position);
-// Finds the comment in text[from, to); false when there is none.
-bool find(QStringView text, qint32 from, qint32 to, qint32 *start, qint32 *end, QPointF *position);
-} // namespace PositionComment
+    // A key such as 1066.1.1, which dates the block it opens.
+    static bool isDateKey(QStringView key);
+};

@@ -4,6 +4,7 @@
 #include "characters/scriptwriter.h"
 #include "scriptfile/characterfile.h"
 #include "scriptfile/charactersource.h"
+#include "scriptfile/positioncomment.h"
 #include "scriptfile/scriptdocument.h"
 #include "scriptfile/scriptlexer.h"
 
@@ -25,17 +26,6 @@ QString reference(const QString &id, const CharacterMap &map)
 bool isFemale(const Character &character)
 {
     return character.sex == QLatin1String("female");
-}
-
-bool isDate(QStringView key)
-{
-    if (key.isEmpty() || !key.front().isDigit() || !key.contains(u'.'))
-        return false;
-    for (const QChar ch : key) {
-        if (!ch.isDigit() && ch != u'.')
-            return false;
-    }
-    return true;
 }
 
 // The order in which the sheet's writer puts the fields, used to place a
@@ -149,7 +139,7 @@ private:
             return NoRank;
         const QStringView key = doc.key(n);
         if (n.isBlock()) {
-            if (!isDate(key))
+            if (!CharacterFile::isDateKey(key))
                 return NoRank;
             Rank rank = NoRank;
             for (qint32 j = n.firstChild; j >= 0; j = node(j).nextSibling) {
@@ -277,7 +267,8 @@ private:
         QList<QPair<qint32, qint32>> found;
         for (const qint32 child : children) {
             const ScriptNode &n = node(child);
-            if (!doc.isAssignment(n) || n.keyQuoted || !n.isBlock() || !isDate(doc.key(n)))
+            if (!doc.isAssignment(n) || n.keyQuoted || !n.isBlock() ||
+                !CharacterFile::isDateKey(doc.key(n)))
                 continue;
             for (qint32 j = n.firstChild; j >= 0; j = node(j).nextSibling) {
                 if (isPlain(j, what))
@@ -472,7 +463,8 @@ QString readCharacterText(const Character &character, const CharacterMap &map,
 {
     const CharacterSource &source = *character.source;
     if (!CharacterFileWriter::isEdited(character, map)) {
-        if (!position)
+        if (!position ||
+            (source.hasPosition && source.x == position->x() && source.y == position->y()))
             return source.text;
         return withPosition(source.text, source.closeBrace, source.positionStart,
                             source.positionEnd, *position, source.lineEnding);
@@ -555,7 +547,7 @@ QString fileText(const QList<Character *> &characters, const CharacterMap &map,
             continue;
         // A block that ended the file without a line break gets one before
         // anything follows it.
-        if (!out.isEmpty() && !out.endsWith(u'\n') && out != QString(QChar(0xFEFF)))
+        if (out.size() > qsizetype(layout.byteOrderMark) && !out.endsWith(u'\n'))
             out += layout.lineEnding;
         const auto found = positions.constFind(character->id);
         const QPointF *position = found == positions.constEnd() ? nullptr : &found.value();

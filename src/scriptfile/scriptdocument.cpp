@@ -78,7 +78,9 @@ private:
             }
             if (current.kind == Kind::Close) {
                 if (!inBlock) {
-                    fail(current.start, QStringLiteral("unexpected '}': no block is open here"));
+                    fail(current.start,
+                         QStringLiteral(
+                             "expected a key or end of file, found '}' with no block open"));
                     break;
                 }
                 *closeEnd = current.end;
@@ -99,7 +101,8 @@ private:
     }
 
     // Reads a value at the current token into node; false after an error.
-    bool parseValue(ScriptNode &node, qint32 index, const QString &context)
+    // op is the operator before the value, or null where a key may stand.
+    bool parseValue(ScriptNode &node, qint32 index, const Token *op)
     {
         switch (current.kind) {
         case Kind::Word:
@@ -135,7 +138,9 @@ private:
             return false;
         default:
             fail(current.start, QStringLiteral("expected a value %1, found %2")
-                                    .arg(context, describe(text, current)));
+                                    .arg(op ? QStringLiteral("after ") + describe(text, *op)
+                                            : QStringLiteral("or a key"),
+                                         describe(text, current)));
             return false;
         }
     }
@@ -161,10 +166,10 @@ private:
                 node.keyQuoted = first.kind == Kind::String;
                 node.opStart = current.start;
                 node.opEnd = current.end;
-                const QString context = QStringLiteral("after %1").arg(describe(text, current));
+                const Token op = current;
                 advance();
                 ScriptNode copy = node;
-                if (!parseValue(copy, index, context))
+                if (!parseValue(copy, index, &op))
                     return -1;
                 keepValue(index, copy);
             } else {
@@ -176,7 +181,7 @@ private:
             }
         } else {
             ScriptNode copy = doc.nodes[index];
-            if (!parseValue(copy, index, QStringLiteral("or a key")))
+            if (!parseValue(copy, index, nullptr))
                 return -1;
             keepValue(index, copy);
         }
