@@ -145,11 +145,11 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
         sheetInSync = false;
     // The edits count offsets in the generated text; they fit the pane only
     // while it holds as many characters and lines (the document folds a CR LF
-    // into one break and breaks at a lone CR, say). Checked before and after.
-    const auto paneShape = [document] {
-        return ScriptText::Shape{document->characterCount() - 1, document->blockCount() - 1};
-    };
-    if (!update.full && paneShape() != update.before)
+    // into one break, and breaks lines at a lone CR). Applied back to front,
+    // an edit that brings in such a break cannot shift the ones before it;
+    // the next update finds the difference here.
+    const ScriptText::Shape paneShape{document->characterCount() - 1, document->blockCount() - 1};
+    if (!update.full && paneShape != update.before)
         sheetInSync = false;
     if (update.full || !sheetInSync) {
         pane->setPlainText(scriptText.text());
@@ -170,10 +170,6 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
-    if (paneShape() != scriptText.shape()) {
-        pane->setPlainText(scriptText.text());
-        return;
-    }
     // The text cursor stays at the start unless something moved it. The view
     // is left alone: every caller of the block-wise path scrolls to the end,
     // and jumping to the top first would repaint the whole pane for nothing.
