@@ -33,6 +33,8 @@ private slots:
 
     void fieldLines_data();
     void fieldLines();
+    void pastedLineBreaksAreDropped_data();
+    void pastedLineBreaksAreDropped();
     void dynastyRenamesHeader();
     void dynastyTakesWhatTheWriterKeepsBare_data();
     void dynastyTakesWhatTheWriterKeepsBare();
@@ -183,6 +185,46 @@ void TestSheetEditing::fieldLines()
     const QString key = line.section(QLatin1Char('='), 0, 0);
     QVERIFY2(!activeBlock().contains(key.startsWith("\t1") ? line : key),
              qPrintable(activeBlock()));
+}
+
+void TestSheetEditing::pastedLineBreaksAreDropped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("name, CR LF") << "nameField"
+                                 << "Brenic" << 3 << "a\r\nb"
+                                 << "Breabnic";
+    QTest::newRow("culture, separators and controls")
+        << "cultureField"
+        << "english" << 7 << QString::fromUtf8("_\u2028x\u2029\u0085\t\u0001\ufdd0y\n")
+        << "english_xy";
+    QTest::newRow("birth date, trailing line break") << "bdayField"
+                                                     << "" << 0 << "1068.8.20\r\n"
+                                                     << "1068.8.20";
+    QTest::newRow("death date, breaks inside") << "deathdayField"
+                                               << "1135" << 4 << ".12\r.1"
+                                               << "1135.12.1";
+}
+
+void TestSheetEditing::pastedLineBreaksAreDropped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    auto *edit = window->findChild<QLineEdit *>(field);
+    retype(edit, before);
+    edit->setCursorPosition(cursor);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), after);
+    // The cursor stays behind what was pasted, as after any paste.
+    QCOMPARE(edit->cursorPosition(), int(after.size() - (before.size() - cursor)));
+    QVERIFY2(activeBlock().contains(after), qPrintable(activeBlock()));
 }
 
 void TestSheetEditing::dynastyRenamesHeader()
