@@ -23,9 +23,9 @@ public:
     };
 
     // What a text document holding the text shows of it at no cost: its
-    // characterCount() - 1 and blockCount() - 1. The edits' offsets hold in a
-    // document only while these agree: one that folded a CR LF into one break,
-    // or broke a block at a CR or U+2029, has other offsets.
+    // characterCount() - 1 and blockCount() - 1. While these agree the edits'
+    // offsets hold in the document; one that folded a CR LF into one break
+    // has other offsets, one that broke a line at a lone CR other text.
     struct Shape
     {
         int length = 0;

@@ -20,9 +20,9 @@ QString marriageDate(const QString &ownBirth, const QString &spouseBirth);
 QString scriptValue(const QString &value);
 
 // True when the text can stand unquoted: not empty, and every character a
-// letter (of any script), a decimal digit, '_', '.', '-', '\'' or ':'. Readers
-// of the format end a bare word at anything else (white space, ';', '#',
-// braces, quotes) or read it as an operator ('=', '!', '<', '>', '?'). Script
+// letter (of any script), a decimal digit, '_', '.', '-', '\'' or ':'. The
+// game's readers end a bare word at other characters (white space, ';', '#',
+// braces, quotes) or read them as operators ('=', '!', '<', '>', '?'). Script
 // ids are never quoted, so the dynasty field accepts only these.
 bool isBareToken(const QString &value);
 

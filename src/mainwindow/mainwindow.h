@@ -92,7 +92,7 @@ private:
 
     ScriptText scriptText;
     QSet<const Character *> changedRecords;
-    bool sheetInSync = false; // the pane holds exactly scriptText's text
+    bool sheetInSync = false; // the pane was written from scriptText, not typed into
 
     // characters/
     // Rewrites the text after a change of record and scrolls to the end.
