@@ -428,8 +428,11 @@ void TestMainWindowForm::dateFieldsFilterKeystrokes_data()
     QTest::newRow("empty month") << "1068..5" << true;
     QTest::newRow("day 31") << "1068.8.31" << true;
     QTest::newRow("day 30") << "1068.12.30" << true;
-    // A lone ".13" is read as a day with the month left out.
-    QTest::newRow("no month, day 13") << "1068.13" << true;
+    // A day only after the month's point: the game reads "1068.13" and
+    // "1068.31" as something else.
+    QTest::newRow("day 13 without month's point") << "1068.13" << false;
+    QTest::newRow("day 31 without month's point") << "1068.31" << false;
+    QTest::newRow("month 1 then a day") << "1068.1.13" << true;
     QTest::newRow("month 13") << "1068.13.1" << false;
     QTest::newRow("day 32") << "1068.8.32" << false;
     QTest::newRow("leading zero month") << "1068.08" << false;

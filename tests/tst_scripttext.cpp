@@ -4,12 +4,15 @@
 #include "mainwindow/ui_mainwindow.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -24,6 +27,9 @@ class TestScriptText : public QObject
 private slots:
     void editsTurnOldTextIntoNew();
     void randomEditsMatchFullRebuild();
+    void paneThatDiffersIsRewrittenWhole_data();
+    void paneThatDiffersIsRewrittenWhole();
+    void randomPastesKeepThePaneInStep();
     void handTypedPaneTextIsReplaced();
     void rewriteLeavesNoUndoStep();
 };
@@ -37,6 +43,24 @@ QString fullText(const MainWindow &window)
         text +=
             ScriptWriter::buildCharacterBlock(*character, character->index, window.characterMap);
     return text;
+}
+
+// The pane's characters as they are, with its block breaks as '\n'
+// (toPlainText() would also turn no-break spaces and U+2028 into others).
+QString paneText(const MainWindow &window)
+{
+    return window.ui->characterSheet->document()->toRawText().replace(QChar::ParagraphSeparator,
+                                                                      QLatin1Char('\n'));
+}
+
+// Types text one character (code point) per key press, as a keyboard or an
+// input method would.
+void typeText(QLineEdit *field, const QString &text)
+{
+    for (const uint ch : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown,
+                            QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch), 1),
+                            Qt::NoModifier);
 }
 
 QString applied(QString text, const QList<ScriptText::Edit> &edits)
@@ -81,6 +105,8 @@ void TestScriptText::editsTurnOldTextIntoNew()
     QVERIFY(!update.full);
     QCOMPARE(update.edits.size(), 2); // one per block that changed
     QVERIFY(update.edits.first().position > update.edits.last().position);
+    QCOMPARE(update.before,
+             (ScriptText::Shape{int(before.size()), int(before.count(QLatin1Char('\n')))}));
     QCOMPARE(applied(before, update.edits), text.text());
     QVERIFY(text.text().contains("\tfather = valois_1\n"));
 
@@ -169,6 +195,126 @@ void TestScriptText::randomEditsMatchFullRebuild()
         if (field)
             TestSupport::retype(field, typed);
         QCOMPARE(ui->characterSheet->toPlainText(), fullText(window));
+    }
+    QVERIFY(window.characters.size() > 10);
+}
+
+void TestScriptText::paneThatDiffersIsRewrittenWhole_data()
+{
+    // The pane's document folds a CR LF into one break, so its offsets part
+    // from those of the generated text by one for each.
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("CR LF") << "\r\n";
+    QTest::newRow("two CR LFs") << "\r\n \r\n";
+}
+
+void TestScriptText::paneThatDiffersIsRewrittenWhole()
+{
+    QFETCH(QString, separator);
+    QTest::failOnWarning(QRegularExpression("QTextCursor"));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Ui_MainWindow *ui = window.ui;
+    // The pane as it would be had it been given the full text at once.
+    const auto paneIsWhole = [&] {
+        QTextDocument reference;
+        reference.setPlainText(fullText(window));
+        return ui->characterSheet->document()->toRawText() == reference.toRawText();
+    };
+
+    // The fields let no such break through; a record can still hold one
+    // (set from code, say), and the rewrite must cope.
+    window.activeCharacter()->name = "A" + separator + "B";
+    QMetaObject::invokeMethod(&window, "updateAllCharacterText");
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(ui->addCharacter, Qt::LeftButton);
+    QVERIFY(paneIsWhole());
+    QTest::keyClicks(ui->cultureField, "x");
+    QVERIFY(paneIsWhole());
+
+    // A break brought in by a block-wise rewrite itself.
+    window.activeCharacter()->name = "C" + separator + "D";
+    QTest::keyClicks(ui->religionField, "y");
+    QVERIFY(paneIsWhole());
+    QTest::mouseClick(ui->addCharacter, Qt::LeftButton);
+    QTest::keyClicks(ui->cultureField, "z");
+    QVERIFY(paneIsWhole());
+}
+
+void TestScriptText::randomPastesKeepThePaneInStep()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Ui_MainWindow *ui = window.ui;
+    QRandomGenerator random(20261219);
+    const QList<QLineEdit *> fields{ui->nameField,    ui->dnaField, ui->religionField,
+                                    ui->cultureField, ui->dynField, ui->bdayField,
+                                    ui->deathdayField};
+    // What must never reach a record: line breaks of any kind and controls.
+    const QStringList breaking{"\r\n",
+                               "\r",
+                               "\n",
+                               QString(QChar::LineSeparator),
+                               QString(QChar::ParagraphSeparator),
+                               "\t",
+                               QString(QChar(0x85)),
+                               QString(QChar(0x01)),
+                               QString(QChar(0xfdd0)),
+                               QString(QChar(0x7f))};
+    // Pieces that fields accept, dates included, to join them with.
+    const QStringList plain{"A", "b", "1068", ".", "8", QString(QChar::Nbsp), "ß", " ", ";"};
+    const auto piece = [&] {
+        const QStringList &from = random.bounded(2) ? breaking : plain;
+        return from.at(random.bounded(from.size()));
+    };
+
+    for (int step = 0; step < 300; ++step) {
+        QLineEdit *field = fields.at(random.bounded(fields.size()));
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+        case 2: {
+            QString pasted;
+            for (int i = random.bounded(1, 5); i > 0; --i)
+                pasted += piece();
+            QApplication::clipboard()->setText(pasted);
+            field->setFocus();
+            if (random.bounded(2))
+                QTest::keySequence(field, QKeySequence::SelectAll);
+            else
+                field->setCursorPosition(random.bounded(int(field->text().size()) + 1));
+            QTest::keySequence(field, QKeySequence::Paste);
+            break;
+        }
+        case 3: {
+            // A keyboard can type the separators and frame marks, not controls.
+            const QString typed = piece();
+            if (typed.at(0).category() != QChar::Other_Control)
+                typeText(field, typed);
+            break;
+        }
+        case 4:
+            QTest::keyClick(field, Qt::Key_Backspace);
+            break;
+        case 5:
+            QTest::mouseClick(ui->addCharacter, Qt::LeftButton);
+            break;
+        }
+        QCOMPARE(paneText(window), fullText(window));
+        for (const QLineEdit *edit : fields) {
+            for (const QString &text : breaking)
+                QVERIFY2(!edit->text().contains(text), qPrintable(edit->objectName()));
+        }
+        for (const Character *character : std::as_const(window.characters)) {
+            for (const QString &text : breaking) {
+                for (const QString *value :
+                     {&character->name, &character->dna, &character->culture, &character->religion,
+                      &character->dynasty, &character->birth, &character->death})
+                    QVERIFY2(!value->contains(text), qPrintable(*value));
+            }
+        }
     }
     QVERIFY(window.characters.size() > 10);
 }

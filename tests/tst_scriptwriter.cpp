@@ -25,6 +25,7 @@ private slots:
     void scriptId_data();
     void scriptId();
     void readerAcceptsTheSyntax();
+    void emptyValueReadsBack();
     void awkwardValuesReadBack_data();
     void awkwardValuesReadBack();
 };
@@ -415,6 +416,27 @@ void TestScriptWriter::readerAcceptsTheSyntax()
 
     for (const char *broken : {"a = {", "a = \"open", "a = \"\\n\"", "a b", "}", "a = "})
         QVERIFY2(!ScriptReader::read(broken).ok(), broken);
+
+    // Where the game's readers split words: ';' ends a word and is skipped,
+    // '!', '<', '>' and '?' are operators, which the writer never means.
+    const ScriptReader::Result separated = ScriptReader::read("a = b;c = \"d;e\";");
+    QVERIFY2(separated.ok(), qPrintable(separated.error));
+    QCOMPARE(separated.entries.size(), 2);
+    QCOMPARE(separated.entries.at(0).value, "b");
+    QCOMPARE(separated.entries.at(1).value, "d;e");
+    for (const char *split : {"a = semi;colon", "a = !bang", "a = x!", "a = a<b>c", "a = q?=x",
+                              "a != b", "a >= 1", "a == b", "a = ;", "a <b"})
+        QVERIFY2(!ScriptReader::read(split).ok(), split);
+}
+
+void TestScriptWriter::emptyValueReadsBack()
+{
+    const ScriptReader::Result result =
+        ScriptReader::read("name = " + ScriptWriter::scriptValue(QString()));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.entries.size(), 1);
+    QVERIFY(result.entries.first().valueQuoted);
+    QVERIFY(result.entries.first().value.isEmpty());
 }
 
 void TestScriptWriter::awkwardValuesReadBack_data()
@@ -435,7 +457,7 @@ void TestScriptWriter::awkwardValuesReadBack_data()
     QTest::newRow("lone quote") << "\""
                                 << "\"\\\"\"";
     QTest::newRow("backslash alone") << "C:\\x"
-                                     << "C:\\x";
+                                     << "\"C:\\\\x\"";
     QTest::newRow("backslash and space") << "back \\ slash\\"
                                          << "\"back \\\\ slash\\\\\"";
     QTest::newRow("equals") << "a=b"
@@ -452,6 +474,22 @@ void TestScriptWriter::awkwardValuesReadBack_data()
                                                  << "\"  Ava  \"";
     QTest::newRow("no-break space")
         << QString::fromUtf8("Ava\u00a0Fair") << QString::fromUtf8("\"Ava\u00a0Fair\"");
+    // What the game's readers split or read as operators.
+    QTest::newRow("semicolon") << "semi;colon"
+                               << "\"semi;colon\"";
+    QTest::newRow("bang") << "!bang"
+                          << "\"!bang\"";
+    QTest::newRow("angle brackets") << "a<b>c"
+                                    << "\"a<b>c\"";
+    QTest::newRow("question equals") << "q?=x"
+                                     << "\"q?=x\"";
+    QTest::newRow("other punctuation") << "a,b(c)[d]@e$f|g+h*i/j%k&l"
+                                       << "\"a,b(c)[d]@e$f|g+h*i/j%k&l\"";
+    QTest::newRow("symbol") << QString::fromUtf8("Ava\u2694") << QString::fromUtf8("\"Ava\u2694\"");
+    QTest::newRow("apostrophe, colon, dot, dash") << "d'Arc:2.jean-luc"
+                                                  << "d'Arc:2.jean-luc";
+    QTest::newRow("digits of another script")
+        << QString::fromUtf8("\u0661\u0662x") << QString::fromUtf8("\u0661\u0662x");
 }
 
 void TestScriptWriter::awkwardValuesReadBack()

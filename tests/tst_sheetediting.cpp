@@ -1,10 +1,13 @@
+#include "characters/scriptwriter.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "support/scriptreader.h"
 #include "support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -30,7 +33,11 @@ private slots:
 
     void fieldLines_data();
     void fieldLines();
+    void pastedLineBreaksAreDropped_data();
+    void pastedLineBreaksAreDropped();
     void dynastyRenamesHeader();
+    void dynastyTakesWhatTheWriterKeepsBare_data();
+    void dynastyTakesWhatTheWriterKeepsBare();
     void dnaBoxFollowsDynastyAndIndex();
     void femaleAndManualTraitBoxes();
     void traitButtonsKeepOrderWithoutDuplicates();
@@ -44,6 +51,7 @@ private slots:
     void dnaToggle();
     void loweredIndexDoesNotStealIds();
     void sheetScrollsToEndAfterEdit();
+    void reloadUnchecksManualTraitsAndTraitButtons();
 
 private:
     // The window under test, shown with the sheet's page current.
@@ -56,6 +64,9 @@ private:
     void addCharacter() { QTest::mouseClick(ui->addCharacter, Qt::LeftButton); }
     // The space bar toggles a check box like a click on its indicator does.
     static void toggle(QCheckBox *box) { QTest::keyClick(box, Qt::Key_Space); }
+    // Types text one character (code point) per key press, as a keyboard or
+    // an input method would, whatever the script.
+    static void typeText(QLineEdit *field, const QString &text);
     // Runs Change Character Index and answers its dialog with value, or
     // cancels it when value is 0.
     void changeIndexTo(int value);
@@ -100,6 +111,14 @@ void TestSheetEditing::clickTrait(QPushButton *button)
     ui->traitTabs->setCurrentWidget(button->parentWidget());
     QVERIFY(button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestSheetEditing::typeText(QLineEdit *field, const QString &text)
+{
+    for (const uint ch : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown,
+                            QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch), 1),
+                            Qt::NoModifier);
 }
 
 void TestSheetEditing::changeIndexTo(int value)
@@ -168,6 +187,46 @@ void TestSheetEditing::fieldLines()
              qPrintable(activeBlock()));
 }
 
+void TestSheetEditing::pastedLineBreaksAreDropped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("name, CR LF") << "nameField"
+                                 << "Brenic" << 3 << "a\r\nb"
+                                 << "Breabnic";
+    QTest::newRow("culture, separators and controls")
+        << "cultureField"
+        << "english" << 7 << QString::fromUtf8("_\u2028x\u2029\u0085\t\u0001\ufdd0y\n")
+        << "english_xy";
+    QTest::newRow("birth date, trailing line break") << "bdayField"
+                                                     << "" << 0 << "1068.8.20\r\n"
+                                                     << "1068.8.20";
+    QTest::newRow("death date, breaks inside") << "deathdayField"
+                                               << "1135" << 4 << ".12\r.1"
+                                               << "1135.12.1";
+}
+
+void TestSheetEditing::pastedLineBreaksAreDropped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    auto *edit = window->findChild<QLineEdit *>(field);
+    retype(edit, before);
+    edit->setCursorPosition(cursor);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(edit->text(), after);
+    // The cursor stays behind what was pasted, as after any paste.
+    QCOMPARE(edit->cursorPosition(), int(after.size() - (before.size() - cursor)));
+    QVERIFY2(activeBlock().contains(after), qPrintable(activeBlock()));
+}
+
 void TestSheetEditing::dynastyRenamesHeader()
 {
     retype(ui->dynField, "valois");
@@ -178,6 +237,85 @@ void TestSheetEditing::dynastyRenamesHeader()
     retype(ui->dynField, QString());
     QVERIFY(text().startsWith("character_1 = {\n"));
     QVERIFY(!text().contains("dynasty ="));
+}
+
+void TestSheetEditing::dynastyTakesWhatTheWriterKeepsBare_data()
+{
+    // One table for both ends: the writer quotes exactly what the dynasty
+    // field refuses, because script ids (header, father, mother, spouse) are
+    // never quoted.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("bare");
+    QTest::newRow("plain") << "normandy" << true;
+    QTest::newRow("apostrophe, colon, dot, dash") << "d'Arc:house-of_york.2" << true;
+    QTest::newRow("letters of other scripts") << QString::fromUtf8("Þórunn北条ǅ") << true;
+    QTest::newRow("letter beyond the basic plane") << QString::fromUtf8("𝔄lf") << true;
+    QTest::newRow("space") << "de Vries" << false;
+    QTest::newRow("no-break space") << QString::fromUtf8("de\u00a0Vries") << false;
+    QTest::newRow("ideographic space") << QString::fromUtf8("de\u3000Vries") << false;
+    QTest::newRow("zero-width space") << QString::fromUtf8("de\u200bVries") << false;
+    QTest::newRow("line separator") << QString::fromUtf8("de\u2028Vries") << false;
+    QTest::newRow("paragraph separator") << QString::fromUtf8("de\u2029Vries") << false;
+    QTest::newRow("CR LF") << "de\r\nVries" << false;
+    QTest::newRow("tab") << "de\tVries" << false;
+    QTest::newRow("semicolon") << "semi;colon" << false;
+    QTest::newRow("bang") << "!bang" << false;
+    QTest::newRow("angle brackets") << "a<b>c" << false;
+    QTest::newRow("question equals") << "q?=x" << false;
+    QTest::newRow("quote") << "a\"b" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("equals, braces, hash") << "a={b}#" << false;
+    QTest::newRow("symbol") << QString::fromUtf8("a\u2694") << false;
+}
+
+void TestSheetEditing::dynastyTakesWhatTheWriterKeepsBare()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, bare);
+
+    // The writer: bare exactly when the field would take it, and read back
+    // intact either way.
+    Character record;
+    record.id = "character_1";
+    record.index = 1;
+    record.name = value;
+    const QString block =
+        ScriptWriter::buildCharacterBlock(record, record.index, {{record.id, &record}});
+    QCOMPARE(block.contains("\tname = " + value + "\n"), bare);
+    const ScriptReader::Result read = ScriptReader::read(block);
+    QVERIFY2(read.ok(), qPrintable(read.error + "\n" + block));
+    const ScriptReader::Entry *name =
+        ScriptReader::child(read.entries.value(0).children, QStringLiteral("name"));
+    QVERIFY(name);
+    QCOMPARE(name->value, value);
+    QCOMPARE(name->valueQuoted, !bare);
+
+    // The dynasty field: a paste is taken or refused whole; typed, the text
+    // is complete only when it is bare.
+    QLineEdit *field = ui->dynField;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QApplication::clipboard()->setText(value);
+    QTest::keySequence(field, QKeySequence::Paste);
+    QCOMPARE(field->text(), bare ? value : QString());
+    QCOMPARE(window->activeCharacter()->dynasty, field->text());
+    if (bare) {
+        const ScriptReader::Result pane = ScriptReader::read(text());
+        QVERIFY2(pane.ok(), qPrintable(pane.error + "\n" + text()));
+        QCOMPARE(pane.entries.first().key, value + "_1");
+        const ScriptReader::Entry *dynasty =
+            ScriptReader::child(pane.entries.first().children, QStringLiteral("dynasty"));
+        QVERIFY(dynasty && !dynasty->valueQuoted);
+        QCOMPARE(dynasty->value, "dynn_" + value);
+    }
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, value);
+    QCOMPARE(field->text() == value, bare);
+    QVERIFY(field->text().isEmpty() || ScriptWriter::isBareToken(field->text()));
+    QCOMPARE(window->activeCharacter()->dynasty, field->text());
 }
 
 void TestSheetEditing::dnaBoxFollowsDynastyAndIndex()
@@ -410,6 +548,36 @@ void TestSheetEditing::sheetScrollsToEndAfterEdit()
     QScrollBar *bar = ui->characterSheet->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestSheetEditing::reloadUnchecksManualTraitsAndTraitButtons()
+{
+    // A button on each page, and one of the TARQ group checked and then hidden.
+    toggle(ui->TARQ_checkBox);
+    for (QPushButton *button : {ui->brave, ui->e_m_p_3, ui->beauty_good_1, ui->rude})
+        clickTrait(button);
+    toggle(ui->TARQ_checkBox);
+    QVERIFY(ui->rtraits_checkBox->isChecked());
+
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::press(QMessageBox::No)}); // drop the unsaved traits
+    ui->actionReload_Text_not_file->trigger();
+    QCOMPARE(dialogs.titles(), QStringList{"Unsaved Characters"});
+    QVERIFY(!ui->rtraits_checkBox->isChecked());
+    QVERIFY(ui->traitTabs->isHidden());
+    const QList<QPushButton *> buttons = ui->traitTabs->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 109);
+    for (const QPushButton *button : buttons)
+        QVERIFY2(!button->isChecked(), qPrintable(button->objectName()));
+    QCOMPARE(window->characters.size(), 1);
+    QVERIFY(window->activeCharacter()->traits.isEmpty());
+    QVERIFY(!window->activeCharacter()->disallowRandomTraits);
+    QVERIFY(!text().contains("trait"));
+
+    // The next click on a button the reload unchecked switches its trait on.
+    clickTrait(ui->brave);
+    QVERIFY(ui->brave->isChecked());
+    QCOMPARE(window->activeCharacter()->traits, QStringList{"brave"});
 }
 
 QTEST_MAIN(TestSheetEditing)

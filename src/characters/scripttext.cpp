@@ -29,6 +29,7 @@ void ScriptText::clear()
     order.clear();
     blocks.clear();
     lengths.clear();
+    lineBreaks.clear();
     positions.clear();
     referencedBy.clear();
 }
@@ -64,6 +65,7 @@ void ScriptText::appendBlock(const Character *character, const CharacterMap &map
     order.append(character);
     blocks.append(blockText(*character, map));
     lengths.append(int(blocks.last().size()));
+    lineBreaks.append(int(blocks.last().count(QLatin1Char('\n'))));
     positions.insert(character, block);
     indexReferences(block, *character);
 }
@@ -74,8 +76,19 @@ void ScriptText::rebuildAll(const QList<Character *> &characters, const Characte
     order.reserve(characters.size());
     blocks.reserve(characters.size());
     lengths.reserve(characters.size());
+    lineBreaks.reserve(characters.size());
     for (const Character *character : characters)
         appendBlock(character, map);
+}
+
+ScriptText::Shape ScriptText::shape() const
+{
+    Shape total;
+    for (int length : std::as_const(lengths))
+        total.length += length;
+    for (int breaks : std::as_const(lineBreaks))
+        total.lineBreaks += breaks;
+    return total;
 }
 
 ScriptText::Update ScriptText::update(const QList<Character *> &characters, const CharacterMap &map,
@@ -87,7 +100,7 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
         sameRecords = order.at(i) == characters.at(i);
     if (!sameRecords) {
         rebuildAll(characters, map);
-        return {true, {}};
+        return {true, {}, {}};
     }
 
     // The blocks to rebuild: the changed records' own and those naming them.
@@ -102,12 +115,8 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
 
     Update result;
-    const int previousLength = [this] {
-        int total = 0;
-        for (int length : std::as_const(lengths))
-            total += length;
-        return total;
-    }();
+    result.before = shape();
+    const int previousLength = result.before.length;
     // Offsets in the previous text, taken before any block changes length.
     QList<int> offsets;
     offsets.reserve(touched.size());
@@ -127,6 +136,7 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
         result.edits.prepend(minimalEdit(offsets.at(i), blocks.at(block), after));
         blocks[block] = std::move(after);
         lengths[block] = int(blocks.at(block).size());
+        lineBreaks[block] = int(blocks.at(block).count(QLatin1Char('\n')));
     }
 
     const int known = int(order.size());

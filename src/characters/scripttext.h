@@ -22,10 +22,26 @@ public:
         QString inserted;
     };
 
+    // What a text document holding the text shows of it at no cost: its
+    // characterCount() - 1 and blockCount() - 1. While these agree the edits'
+    // offsets hold in the document; one that folded a CR LF into one break
+    // has other offsets, one that broke a line at a lone CR other text.
+    struct Shape
+    {
+        int length = 0;
+        int lineBreaks = 0; // '\n' characters
+        bool operator==(const Shape &other) const
+        {
+            return length == other.length && lineBreaks == other.lineBreaks;
+        }
+        bool operator!=(const Shape &other) const { return !(*this == other); }
+    };
+
     struct Update
     {
         bool full = false; // everything was rebuilt: replace the whole text
         QList<Edit> edits; // otherwise these, back to front
+        Shape before;      // of the text the edits apply to
     };
 
     // Brings the blocks up to date with the registry. changed lists the
@@ -37,6 +53,7 @@ public:
 
     QString text() const { return blocks.join(QString()); }
     static QString blockText(const Character &character, const CharacterMap &map);
+    Shape shape() const;
     void clear();
 
 private:
@@ -46,7 +63,8 @@ private:
 
     QList<const Character *> order;
     QStringList blocks;
-    QList<int> lengths; // of blocks, kept apart so offsets sum plain ints
+    QList<int> lengths;    // of blocks, kept apart so offsets sum plain ints
+    QList<int> lineBreaks; // of blocks
     QHash<const Character *, int> positions;
     // Character id -> the blocks that name it as father, mother or spouse.
     QHash<QString, QList<int>> referencedBy;

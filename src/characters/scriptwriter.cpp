@@ -2,6 +2,8 @@
 
 #include "characters/characterregistry.h"
 
+#include <algorithm>
+
 namespace ScriptWriter {
 
 namespace {
@@ -63,12 +65,15 @@ QString marriageDate(const QString &ownBirth, const QString &spouseBirth)
 
 bool isBareToken(const QString &value)
 {
-    for (const QChar ch : value) {
-        if (ch.isSpace() || ch == QLatin1Char('"') || ch == QLatin1Char('=') ||
-            ch == QLatin1Char('{') || ch == QLatin1Char('}') || ch == QLatin1Char('#'))
-            return false;
-    }
-    return true;
+    // By code point, so that letters outside the basic plane count as letters;
+    // a broken surrogate comes out as U+FFFD, which is not one. (toUcs4()
+    // gives uint before Qt 6.5, char32_t after.)
+    const auto codePoints = value.toUcs4();
+    return !codePoints.isEmpty() &&
+           std::all_of(codePoints.cbegin(), codePoints.cend(), [](char32_t ch) {
+               return QChar::isLetter(ch) || QChar::isDigit(ch) || ch == U'_' || ch == U'.' ||
+                      ch == U'-' || ch == U'\'' || ch == U':';
+           });
 }
 
 QString scriptValue(const QString &value)

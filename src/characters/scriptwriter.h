@@ -14,13 +14,16 @@ QString traitName(const QString &key);
 // dates, or "wrong.date.format" when either has fewer than three parts.
 QString marriageDate(const QString &ownBirth, const QString &spouseBirth);
 
-// A value as the script must carry it: bare when it is a plain token, else a
-// quoted string with '"' and '\' escaped, so that names with spaces or quotes
-// read back intact.
+// A value as the script must carry it: bare when it is a bare token, else a
+// quoted string with '"' and '\' escaped, so that names with spaces, quotes
+// or operators read back intact. The empty value is written as "".
 QString scriptValue(const QString &value);
 
-// True when the text can stand unquoted (no white space, '"', '=', '{', '}'
-// or '#'). Script ids must be bare, so the dynasty field refuses the rest.
+// True when the text can stand unquoted: not empty, and every character a
+// letter (of any script), a decimal digit, '_', '.', '-', '\'' or ':'. The
+// game's readers end a bare word at other characters (white space, ';', '#',
+// braces, quotes) or read them as operators ('=', '!', '<', '>', '?'). Script
+// ids are never quoted, so the dynasty field accepts only these.
 bool isBareToken(const QString &value);
 
 // The whole block of one character, header to closing brace and empty line.

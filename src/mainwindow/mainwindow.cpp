@@ -1,6 +1,8 @@
 #include "mainwindow/mainwindow.h"
 
+#include "characters/baretokenvalidator.h"
 #include "characters/scriptwriter.h"
+#include "characters/singlelinevalidator.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/scripthighlighter.h"
 #include "mainwindow/sheetlayout.h"
@@ -25,12 +27,10 @@
 
 namespace {
 
-// Year of up to five digits, then optionally ".month" and ".day"; either part
-// may still be empty while the user types.
-const char *const datePattern = R"(^(\d{0,5})(\.(1[0-2]|[1-9])?)?(\.(3[01]|[12]\d|[1-9])?)?$)";
-
-// Script ids are written bare, so a dynasty must be a bare token too.
-const char *const dynastyPattern = R"(^[^\s"={}#]*$)";
+// Year of up to five digits, then optionally ".month" and, only after the
+// month's point, ".day"; either may still be empty while the user types. A
+// day straight after the year ("1068.13") would be read as something else.
+const char *const datePattern = R"(^(\d{0,5})(\.(1[0-2]|[1-9])?(\.(3[01]|[12]\d|[1-9])?)?)?$)";
 
 } // namespace
 
@@ -52,17 +52,25 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionClose, &QAction::triggered, this, &MainWindow::closeFile);
     connect(ui->actionReload_File, &QAction::triggered, this, &MainWindow::reloadFile);
 
+    // Every field is one line of the script: line breaks and other controls
+    // never reach a record. The dynasty ends up in script ids, which are never
+    // quoted, so it takes only bare tokens (which have no controls either).
+    auto *singleLine = new SingleLineValidator(nullptr, this);
+    auto *dateLine = new SingleLineValidator(dateValidator, this);
     connect(ui->nameField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->nameField->setValidator(singleLine);
     connect(ui->dnaField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->dnaField->setValidator(singleLine);
     connect(ui->religionField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->religionField->setValidator(singleLine);
     connect(ui->cultureField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->cultureField->setValidator(singleLine);
     connect(ui->dynField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
-    ui->dynField->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QString::fromLatin1(dynastyPattern)), this));
+    ui->dynField->setValidator(new BareTokenValidator(this));
     connect(ui->bdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
-    ui->bdayField->setValidator(dateValidator);
+    ui->bdayField->setValidator(dateLine);
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
-    ui->deathdayField->setValidator(dateValidator);
+    ui->deathdayField->setValidator(dateLine);
 
     auto *sheetDocument = new QTextDocument(ui->characterSheet);
     sheetDocument->setDocumentLayout(new SheetLayout(sheetDocument));
@@ -137,6 +145,14 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     // typed into the pane: then only a full write restores the sheet text.
     QTextDocument *document = pane->document();
     if (document->isUndoAvailable() || document->isRedoAvailable())
+        sheetInSync = false;
+    // The edits count offsets in the generated text; they fit the pane only
+    // while it holds as many characters and lines (the document folds a CR LF
+    // into one break, and breaks lines at a lone CR). Applied back to front,
+    // an edit that brings in such a break cannot shift the ones before it;
+    // the next update finds the difference here.
+    const ScriptText::Shape paneShape{document->characterCount() - 1, document->blockCount() - 1};
+    if (!update.full && paneShape != update.before)
         sheetInSync = false;
     if (update.full || !sheetInSync) {
         pane->setPlainText(scriptText.text());

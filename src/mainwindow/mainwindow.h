@@ -101,7 +101,7 @@ private:
 
     ScriptText scriptText;
     QSet<const Character *> changedRecords;
-    bool sheetInSync = false; // the pane holds exactly scriptText's text
+    bool sheetInSync = false; // the pane was written from scriptText, not typed into
 
     // characters/
     // Shows the record's seven text fields in the sheet's line edits.

@@ -4,7 +4,7 @@ namespace ScriptReader {
 
 namespace {
 
-enum class TokenType { End, Equals, Open, Close, Bare, Quoted };
+enum class TokenType { End, Equals, Operator, Separator, Open, Close, Bare, Quoted };
 
 struct Token
 {
@@ -13,9 +13,15 @@ struct Token
     qsizetype position = 0;
 };
 
+bool isOperator(QChar ch)
+{
+    return ch == u'=' || ch == u'!' || ch == u'<' || ch == u'>' || ch == u'?';
+}
+
 bool isDelimiter(QChar ch)
 {
-    return ch.isSpace() || ch == u'"' || ch == u'=' || ch == u'{' || ch == u'}' || ch == u'#';
+    return ch.isSpace() || ch == u'"' || ch == u'{' || ch == u'}' || ch == u'#' || ch == u';' ||
+           isOperator(ch);
 }
 
 class Reader
@@ -40,7 +46,9 @@ private:
     {
         QList<Entry> entries;
         while (error.isEmpty()) {
-            const Token key = next();
+            Token key = next();
+            while (key.type == TokenType::Separator)
+                key = next();
             if (key.type == TokenType::End) {
                 if (inBlock)
                     fail(key.position, QStringLiteral("unclosed block"));
@@ -56,6 +64,11 @@ private:
                 break;
             }
             const Token equals = next();
+            if (equals.type == TokenType::Operator) {
+                fail(equals.position,
+                     QStringLiteral("operator %1 after %2").arg(equals.text, key.text));
+                break;
+            }
             if (equals.type != TokenType::Equals) {
                 fail(equals.position, QStringLiteral("expected '=' after ") + key.text);
                 break;
@@ -86,10 +99,18 @@ private:
         if (pos >= text.size())
             return token;
         const QChar ch = text.at(pos);
-        if (ch == u'=' || ch == u'{' || ch == u'}') {
+        if (ch == u'{' || ch == u'}' || ch == u';') {
             ++pos;
-            token.type =
-                ch == u'=' ? TokenType::Equals : (ch == u'{' ? TokenType::Open : TokenType::Close);
+            token.type = ch == u'{' ? TokenType::Open
+                                    : (ch == u'}' ? TokenType::Close : TokenType::Separator);
+            return token;
+        }
+        if (isOperator(ch)) {
+            // "=", or one of "==", "!=", "<", "<=", ">", ">=", "?=" and a lone '!' or '?'.
+            token.text += text.at(pos++);
+            if (pos < text.size() && text.at(pos) == u'=')
+                token.text += text.at(pos++);
+            token.type = token.text == u"=" ? TokenType::Equals : TokenType::Operator;
             return token;
         }
         if (ch == u'"')

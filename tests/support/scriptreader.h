@@ -6,6 +6,11 @@
 // A strict reader of the brace-and-equals script syntax, for checking what
 // the writer produces: "key = value" and "key = { ... }" (nested), bare tokens,
 // quoted strings with \" and \\ escapes, and # comments to the end of a line.
+// It splits words where the game's readers do: a bare word ends at white
+// space, '"', '#', braces, ';' and the operator characters '=', '!', '<', '>'
+// and '?'. A ';' between entries is skipped as those readers skip it; any
+// operator but '=' (such as "<", ">=", "!=", "?=") is an error, because the
+// writer never means one.
 namespace ScriptReader {
 
 struct Entry
