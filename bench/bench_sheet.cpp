@@ -55,9 +55,10 @@ void run(const Bench::Settings &settings, int count)
     const QString before = name->text();
     report.add(Bench::measure(QStringLiteral("keystroke a in nameField"), runs,
                               [&](int) { Bench::key(name, Qt::Key_A); }));
+    const bool typed = name->text() == before + QString(runs + 1, QLatin1Char('a'));
     report.add(Bench::measure(QStringLiteral("keystroke Backspace in nameField"), runs,
                               [&](int) { Bench::key(name, Qt::Key_Backspace); }));
-    if (name->text() != before)
+    if (!typed || name->text() != before)
         std::fprintf(stderr, "nameField did not receive the keystrokes\n");
 
     QPushButton *add = main.ui->addCharacter;

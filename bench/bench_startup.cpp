@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
     }
 
     Bench::Application app(argc, argv, "bench_startup", {1}, {1});
-    const int runs = app.settings().quick ? 2 : 11;
+    const int runs = app.settings().runs;
     const Bench::Figure bare =
         startUps(QStringLiteral("bare Qt Widgets window"), QStringLiteral("bare"), runs);
     const Bench::Figure program =

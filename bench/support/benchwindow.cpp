@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -74,6 +75,43 @@ double at(const std::vector<double> &sorted, double fraction)
     if (sorted.empty())
         return 0;
     return sorted[size_t(fraction * double(sorted.size() - 1) + 0.5)];
+}
+
+// Under perf record --control fifo:<path> -D -1, DYNAST_BENCH_PERF_CTL=<path>
+// samples only the timed steps of the figures whose name contains
+// DYNAST_BENCH_PROFILE (all figures when it is empty).
+class Profiler
+{
+public:
+    Profiler()
+    {
+        const QString path = qEnvironmentVariable("DYNAST_BENCH_PERF_CTL");
+        if (!path.isEmpty())
+            control = std::fopen(QFile::encodeName(path).constData(), "w");
+        wanted = qEnvironmentVariable("DYNAST_BENCH_PROFILE");
+    }
+    ~Profiler()
+    {
+        if (control)
+            std::fclose(control);
+    }
+    void enable(const QString &figure, bool on)
+    {
+        if (!control || !figure.contains(wanted))
+            return;
+        std::fputs(on ? "enable\n" : "disable\n", control);
+        std::fflush(control);
+    }
+
+private:
+    std::FILE *control = nullptr;
+    QString wanted;
+};
+
+Profiler &profiler()
+{
+    static Profiler instance;
+    return instance;
 }
 
 } // namespace
@@ -171,11 +209,15 @@ Figure measure(const QString &name, int runs, const Step &step, const Step &prep
             settle();
         }
         const int paintsBefore = paintsDelivered;
+        if (number > 0)
+            profiler().enable(name, true);
         QElapsedTimer timer;
         timer.start();
         step(number);
         settle();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (number > 0)
+            profiler().enable(name, false);
         if (number > 0) {
             figure.ms.push_back(ms);
             figure.paints.push_back(paintsDelivered - paintsBefore);
