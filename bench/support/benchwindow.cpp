@@ -77,7 +77,7 @@ double at(const std::vector<double> &sorted, double fraction)
     return sorted[size_t(fraction * double(sorted.size() - 1) + 0.5)];
 }
 
-// Under perf record --control fifo:<path> -D -1, DYNAST_BENCH_PERF_CTL=<path>
+// Under perf record -D -1 --control fifo:<path>,<path>.ack, DYNAST_BENCH_PERF_CTL=<path>
 // samples only the timed steps of the figures whose name contains
 // DYNAST_BENCH_PROFILE (all figures when it is empty).
 class Profiler
@@ -86,14 +86,19 @@ public:
     Profiler()
     {
         const QString path = qEnvironmentVariable("DYNAST_BENCH_PERF_CTL");
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             control = std::fopen(QFile::encodeName(path).constData(), "w");
+            // perf takes one command per read: wait for each to be taken.
+            ack = std::fopen(QFile::encodeName(path + QStringLiteral(".ack")).constData(), "r");
+        }
         wanted = qEnvironmentVariable("DYNAST_BENCH_PROFILE");
     }
     ~Profiler()
     {
         if (control)
             std::fclose(control);
+        if (ack)
+            std::fclose(ack);
     }
     void enable(const QString &figure, bool on)
     {
@@ -101,10 +106,14 @@ public:
             return;
         std::fputs(on ? "enable\n" : "disable\n", control);
         std::fflush(control);
+        char line[16];
+        if (ack)
+            std::fgets(line, sizeof line, ack);
     }
 
 private:
     std::FILE *control = nullptr;
+    std::FILE *ack = nullptr;
     QString wanted;
 };
 

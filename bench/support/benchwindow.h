@@ -40,7 +40,7 @@ namespace Bench {
 //   --quick or DYNAST_BENCH_QUICK=1   the short run CI makes to keep benchmarks working
 //   DYNAST_BENCH_SIZES=1000,10000     the character counts to measure
 //   DYNAST_BENCH_RUNS=N               the measured repetitions of every figure
-//   DYNAST_BENCH_PERF_CTL=<fifo>      with perf record -D -1 --control fifo:<fifo>,
+//   DYNAST_BENCH_PERF_CTL=<fifo>      with perf record -D -1 --control fifo:<fifo>,<fifo>.ack
 //   DYNAST_BENCH_PROFILE=<text>       samples only the timed steps of the figures
 //                                     whose name contains text
 struct Settings
