@@ -65,8 +65,6 @@ QWindow *windowOf(QWidget *widget)
 
 QPoint inWindow(QWidget *widget, QPoint pos)
 {
-    if (pos == QPoint(-1, -1))
-        pos = widget->rect().center();
     return widget->mapTo(widget->window(), pos);
 }
 
@@ -304,6 +302,11 @@ void key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(windowOf(widget), key, modifiers);
 }
 
+void click(QWidget *widget)
+{
+    click(widget, widget->rect().center());
+}
+
 void click(QWidget *widget, QPoint pos)
 {
     QTest::mouseClick(windowOf(widget), Qt::LeftButton, Qt::NoModifier, inWindow(widget, pos));
@@ -355,6 +358,17 @@ QString characterId(int index)
     return QStringLiteral("house_%1").arg(index);
 }
 
+namespace {
+
+// The window's own slots, by name: a missing one must not pass unnoticed.
+void call(MainWindow &window, const char *slot, const QString &first, const QString &second)
+{
+    if (!QMetaObject::invokeMethod(&window, slot, Q_ARG(QString, first), Q_ARG(QString, second)))
+        qFatal("MainWindow has no slot %s(QString, QString)", slot);
+}
+
+} // namespace
+
 void addCharacters(MainWindow &window, int count)
 {
     for (int index = int(window.characters.size()) + 1; index <= count; ++index) {
@@ -380,8 +394,7 @@ void addCharacters(MainWindow &window, int count)
         if (marries) {
             record->spouseIds << previous->id;
             previous->spouseIds << record->id;
-            QMetaObject::invokeMethod(&window, "drawSpouseLine", Q_ARG(QString, record->id),
-                                      Q_ARG(QString, previous->id));
+            call(window, "drawSpouseLine", record->id, previous->id);
             continue;
         }
         const Character *parent = index % 10 == 0 ? window.characters.at(index / 2 - 1) : previous;
@@ -389,10 +402,10 @@ void addCharacters(MainWindow &window, int count)
             record->motherId = parent->id;
         else
             record->fatherId = parent->id;
-        QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, record->id),
-                                  Q_ARG(QString, parent->id));
+        call(window, "drawParentLine", record->id, parent->id);
     }
-    QMetaObject::invokeMethod(&window, "updateAllCharacterText");
+    if (!QMetaObject::invokeMethod(&window, "updateAllCharacterText"))
+        qFatal("MainWindow has no slot updateAllCharacterText()");
     settle();
 }
 

@@ -132,7 +132,8 @@ bool showAndWait(QWidget *window);
 // shortcuts included. Positions are in widget's coordinates.
 void focus(QWidget *widget);
 void key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void click(QWidget *widget, QPoint pos = QPoint(-1, -1));
+void click(QWidget *widget); // in its middle
+void click(QWidget *widget, QPoint pos);
 void press(QWidget *widget, QPoint pos);
 void move(QWidget *widget, QPoint pos);
 void release(QWidget *widget, QPoint pos);
