@@ -1,189 +1,153 @@
-// Family-tree costs that grow with the tree: adding a token (the free-place
-// search), one drag step of a token that has lines (re-routing), and
-// painting the whole view at full size and zoomed out to fit.
+// The family-tree view of the program's window, at every size: one drag step
+// of a token whose lines are short and of one whose parent is far away (so
+// its parent line is a long L), 40 px each through real mouse moves; a pan
+// of 40 px by dragging the background, at actual size and fitted; one zoom
+// step (Ctrl + wheel); and Fit to View of the whole tree. Each figure runs
+// until the view has painted.
 //
-// Trees of 100, 1000 and 5000 characters (10000 for painting), each child
-// hanging from a parent line. DYNAST_BENCH_QUICK=1 keeps to 100 characters.
-#include "characters/character.h"
+//   scripts/bench.sh bench_familytree
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_familytree [--quick]
+//
+// Figures are in ms and in K, a keystroke in a bare editor with the sheet's
+// text in the same run (see support/benchwindow.h).
+
+#include "support/benchwindow.h"
+
 #include "familytree/charactertoken.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 
-#include <QApplication>
 #include <QGraphicsView>
-#include <QMouseEvent>
-#include <QTabWidget>
-#include <QTest>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
-class BenchFamilyTree : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void addToken_data() { sizes(); }
-    void addToken();
-    void moveTokenWithLines_data() { sizes(); }
-    void moveTokenWithLines();
-    void dragStepOnView_data() { sizes(); }
-    void dragStepOnView();
-    void paintView_data();
-    void paintView();
-
-private:
-    void sizes();
-};
+#include <array>
+#include <cstdio>
 
 namespace {
 
-Character *addCharacter(MainWindow &window, int index)
+// Drags token by 40 px at every step, round a square, and back home.
+Bench::Figure dragStep(QGraphicsView *view, CharacterToken *token, const QString &name, int runs)
 {
-    auto *record = new Character();
-    record->index = index;
-    record->dynasty = QStringLiteral("house");
-    record->id = QStringLiteral("house_%1").arg(index);
-    record->name = QStringLiteral("Name %1").arg(index);
-    if (index % 2 == 0)
-        record->sex = QStringLiteral("female");
-    window.characters.append(record);
-    window.characterMap.insert(record->id, record);
-    window.addCharacterToken(record);
-    return record;
+    view->centerOn(token);
+    Bench::settle();
+    QWidget *viewport = view->viewport();
+    const QPointF home = token->pos();
+    const QPoint grip = view->mapFromScene(token->sceneBoundingRect().center());
+    static const std::array<QPoint, 4> corners{QPoint(40, 0), QPoint(40, 40), QPoint(0, 40),
+                                               QPoint(0, 0)};
+    Bench::press(viewport, grip);
+    Bench::settle();
+    bool followed = false;
+    Bench::Figure figure = Bench::measure(name, runs, [&](int step) {
+        Bench::move(viewport, grip + corners[size_t(step) % 4]);
+        followed = followed || token->pos() != home;
+    });
+    Bench::move(viewport, grip);
+    Bench::settle();
+    Bench::release(viewport, grip);
+    Bench::settle();
+    if (!followed || token->pos() != home)
+        std::fprintf(stderr, "%s: the token did not follow the pointer\n", qPrintable(name));
+    return figure;
 }
 
-// n characters in a binary tree: every character but the root hangs from a
-// parent line to character index / 2.
-void buildTree(MainWindow &window, int n)
+// A point of the viewport with no token under it, from where a drag pans.
+QPoint background(QGraphicsView *view)
 {
-    QList<Character *> records{window.characters.first()};
-    for (int index = 2; index <= n; ++index)
-        records.append(addCharacter(window, index));
-    for (int index = 2; index <= n; ++index) {
-        Character *child = records.at(index - 1);
-        const Character *parent = records.at(index / 2 - 1);
-        if (parent->sex == QLatin1String("female"))
-            child->motherId = parent->id;
-        else
-            child->fatherId = parent->id;
-        QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, child->id),
-                                  Q_ARG(QString, parent->id));
+    const QRect area = view->viewport()->rect();
+    for (int y = area.center().y(); y < area.bottom(); y += 10) {
+        for (int x = area.center().x(); x < area.right(); x += 10) {
+            const QList<QGraphicsItem *> under = view->items(QPoint(x, y));
+            if (std::none_of(under.cbegin(), under.cend(), [](const QGraphicsItem *item) {
+                    return item->type() == CharacterToken::Type;
+                }))
+                return QPoint(x, y);
+        }
     }
-    QCOMPARE(window.parentLines.size(), n - 1);
+    return area.center();
 }
 
-// Builds the tree and shows it on the family-tree page of a shown window.
-bool showBuiltTree(MainWindow &window, int n)
+// Drags the background by 40 px up and down at every step.
+Bench::Figure panStep(QGraphicsView *view, const QString &name, int runs)
 {
-    buildTree(window, n);
-    window.resize(1000, 700);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
-    return true;
+    QWidget *viewport = view->viewport();
+    const QPoint from = background(view);
+    QScrollBar *bar = view->verticalScrollBar();
+    const int top = bar->value();
+    Bench::press(viewport, from);
+    Bench::settle();
+    bool scrolled = false;
+    Bench::Figure figure = Bench::measure(name, runs, [&](int step) {
+        Bench::move(viewport, from + QPoint(0, step % 2 ? 0 : 40));
+        scrolled = scrolled || bar->value() != top;
+    });
+    Bench::move(viewport, from);
+    Bench::release(viewport, from);
+    Bench::settle();
+    if (!scrolled)
+        figure.name += QStringLiteral(" (nothing to scroll)");
+    return figure;
 }
 
-// The token of a character with a parent and two children.
-CharacterToken *middleToken(MainWindow &window, int n)
+void run(const Bench::Settings &settings, int count)
 {
-    return window.tokenMap.value(window.characters.at(n / 4)->id);
+    const int runs = settings.runs;
+    Bench::Report report(QStringLiteral("family tree"), count);
+
+    Bench::ProgramWindow window;
+    MainWindow &main = window.main();
+    Bench::addCharacters(main, count);
+    window.showFamilyTree();
+    QGraphicsView *view = main.ui->familyTreeView;
+    auto *controller = main.findChild<TreeViewController *>();
+    CharacterToken *shortLines =
+        main.tokenMap.value(Bench::characterId(Bench::withShortLines(count)));
+    CharacterToken *longLines =
+        main.tokenMap.value(Bench::characterId(Bench::withLongLines(count)));
+    if (!controller || !shortLines || !longLines) {
+        std::fprintf(stderr, "The family tree is not as expected\n");
+        return;
+    }
+
+    report.add(dragStep(view, shortLines, QStringLiteral("drag step, short lines"), runs));
+    report.add(dragStep(view, longLines, QStringLiteral("drag step, long lines"), runs));
+
+    view->centerOn(shortLines);
+    Bench::settle();
+    report.add(panStep(view, QStringLiteral("pan 40 px at actual size"), runs));
+
+    const QPoint middle = view->viewport()->rect().center();
+    report.add(Bench::measure(QStringLiteral("zoom step (Ctrl + wheel)"), runs, [&](int step) {
+        Bench::wheel(view->viewport(), middle, step % 2 ? -120 : 120, Qt::ControlModifier);
+    }));
+
+    report.add(Bench::measure(
+        QStringLiteral("Fit to View"), runs, [&](int) { controller->fitToView(); },
+        [&](int) {
+            controller->resetZoom();
+            view->centerOn(shortLines);
+        }));
+    report.add(panStep(view, QStringLiteral("pan 40 px when fitted"), runs));
+    report.note(QStringLiteral("zoom when fitted"), QString::number(controller->zoom(), 'f', 3));
+
+    report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),
+                                                       window.size(), runs));
+    report.note(QStringLiteral("window"), QStringLiteral("%1 x %2, view %3 x %4")
+                                              .arg(window.size().width())
+                                              .arg(window.size().height())
+                                              .arg(view->viewport()->width())
+                                              .arg(view->viewport()->height()));
+    report.print();
 }
 
 } // namespace
 
-void BenchFamilyTree::sizes()
+int main(int argc, char *argv[])
 {
-    QTest::addColumn<int>("characters");
-    QList<int> counts{100, 1000, 5000};
-    if (qEnvironmentVariableIntValue("DYNAST_BENCH_QUICK") == 1)
-        counts = {100};
-    for (int count : std::as_const(counts))
-        QTest::addRow("%d", count) << count;
+    Bench::Application app(argc, argv, "bench_familytree");
+    for (int count : app.settings().sizes)
+        run(app.settings(), count);
+    return 0;
 }
-
-void BenchFamilyTree::addToken()
-{
-    QFETCH(int, characters);
-    MainWindow window;
-    buildTree(window, characters);
-    int index = characters;
-    QBENCHMARK
-    {
-        addCharacter(window, ++index);
-    }
-}
-
-void BenchFamilyTree::moveTokenWithLines()
-{
-    QFETCH(int, characters);
-    MainWindow window;
-    buildTree(window, characters);
-    CharacterToken *token = middleToken(window, characters);
-    const QPointF home = token->pos();
-    qreal shift = 0;
-    QBENCHMARK
-    {
-        shift = shift == 0 ? 7 : 0;
-        token->setPos(home + QPointF(0, shift));
-    }
-}
-
-void BenchFamilyTree::dragStepOnView()
-{
-    QFETCH(int, characters);
-    MainWindow window;
-    QVERIFY(showBuiltTree(window, characters));
-    QGraphicsView *view = window.ui->familyTreeView;
-    CharacterToken *token = middleToken(window, characters);
-    view->centerOn(token);
-    QWidget *viewport = view->viewport();
-    const QPoint grip = view->mapFromScene(token->pos() + QPointF(50, 10));
-
-    QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
-    qreal shift = 0;
-    QBENCHMARK
-    {
-        shift = shift == 0 ? 7 : 0;
-        const QPoint to = grip + QPoint(0, int(shift));
-        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, grip);
-}
-
-void BenchFamilyTree::paintView_data()
-{
-    QTest::addColumn<int>("characters");
-    QTest::addColumn<bool>("fit"); // else at zoom 1, centred on the middle token
-    const int count = qEnvironmentVariableIntValue("DYNAST_BENCH_QUICK") == 1 ? 100 : 10000;
-    QTest::addRow("%d at 1.0", count) << count << false;
-    QTest::addRow("%d fitted", count) << count << true;
-}
-
-void BenchFamilyTree::paintView()
-{
-    QFETCH(int, characters);
-    QFETCH(bool, fit);
-    MainWindow window;
-    QVERIFY(showBuiltTree(window, characters));
-    QGraphicsView *view = window.ui->familyTreeView;
-    QCoreApplication::processEvents(); // the view takes the grown scene rect
-    if (fit) {
-        auto *controller = window.findChild<TreeViewController *>();
-        QVERIFY(controller);
-        controller->fitToView();
-    } else {
-        view->centerOn(middleToken(window, characters));
-    }
-    // 10000 characters fit only at the 0.05 floor, with about 6300 items
-    // in view; at 1.0 the long parent lines crossing it make about 2600.
-    QWidget *viewport = view->viewport();
-    QBENCHMARK
-    {
-        viewport->repaint();
-    }
-}
-
-QTEST_MAIN(BenchFamilyTree)
-#include "bench_familytree.moc"

@@ -1,172 +1,104 @@
-// Cost of everyday edits in a large sheet, against the cost of the same
-// keystroke in a bare QPlainTextEdit holding the same text.
+// Everyday edits of the character sheet in the program's window, at every
+// size: a keystroke in a sheet field ("a" and Backspace), Add Character with
+// the free-place search warm and right after a token was moved, and the peak
+// memory of a window of that size (measured in a process of its own).
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_sheet [--quick]
+//   scripts/bench.sh bench_sheet
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_sheet [--quick]
 //
-// DYNAST_BENCH_QUICK=1 is the same as --quick; DYNAST_BENCH_SIZE=N measures
-// a sheet of N characters only.
-//
-// Prints one line per figure: the median in milliseconds and its ratio to
-// the baseline of the same size.
+// Figures are in ms and in K, a keystroke in a bare editor with the sheet's
+// text in the same run (see support/benchwindow.h).
+
+#include "support/benchwindow.h"
 
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QGraphicsItem>
-#include <QGraphicsView>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <sys/resource.h>
 
 namespace {
 
-void settle()
+// Builds a window of count characters, shows both pages and types into the
+// sheet, then prints the peak memory: for a process of its own, since the
+// peak of one process only grows.
+int printPeakMemory(int count)
 {
-    // Two passes so that layout and painting are part of what is measured.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    Bench::ProgramWindow window;
+    Bench::addCharacters(window.main(), count);
+    window.showFamilyTree();
+    window.showSheet();
+    QLineEdit *name = window.main().ui->nameField;
+    Bench::focus(name);
+    Bench::key(name, Qt::Key_A);
+    Bench::settle();
+    std::printf("%.1f\n", Bench::peakMemoryMb());
+    return 0;
 }
 
-double medianMs(int runs, const std::function<void()> &operation)
+void run(const Bench::Settings &settings, int count)
 {
-    std::vector<double> samples;
-    samples.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        settle();
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
+    const int runs = settings.runs;
+    Bench::Report report(QStringLiteral("sheet"), count);
 
-// A sheet of count characters in which every second one has a parent or a
-// spouse, built straight into the registry.
-void fill(MainWindow &window, int count)
-{
-    for (int i = 2; i <= count; ++i) {
-        auto *record = new Character();
-        record->index = i;
-        record->id = QStringLiteral("capet_%1").arg(i);
-        record->dynasty = QStringLiteral("capet");
-        record->name = QStringLiteral("Name%1").arg(i);
-        record->culture = QStringLiteral("french");
-        record->religion = QStringLiteral("catholic");
-        record->birth = QStringLiteral("%1.3.4").arg(1000 + i % 300);
-        record->traits = {QStringLiteral("brave"), QStringLiteral("d_e_3")};
-        Character *previous = window.characters.last();
-        if (i % 2 == 0) {
-            if (i % 4 == 0) {
-                record->fatherId = previous->id;
-            } else {
-                record->spouseIds << previous->id;
-                previous->spouseIds << record->id;
-            }
-        }
-        window.characters.append(record);
-        window.characterMap.insert(record->id, record);
-        window.addCharacterToken(record);
-        if (!record->fatherId.isEmpty())
-            QMetaObject::invokeMethod(&window, "drawParentLine", Q_ARG(QString, record->id),
-                                      Q_ARG(QString, record->fatherId));
-        else if (!record->spouseIds.isEmpty())
-            QMetaObject::invokeMethod(&window, "drawSpouseLine", Q_ARG(QString, record->id),
-                                      Q_ARG(QString, previous->id));
-    }
-    QMetaObject::invokeMethod(&window, "updateAllCharacterText");
-    settle();
-}
+    Bench::ProgramWindow window;
+    MainWindow &main = window.main();
+    Bench::addCharacters(main, count);
+    window.showSheet();
 
-void report(const char *what, int count, double ms, double baseline)
-{
-    std::printf("%-28s n=%-6d median %9.3f ms  ratio %8.1f\n", what, count, ms, ms / baseline);
-    std::fflush(stdout);
-}
+    QLineEdit *name = main.ui->nameField;
+    Bench::focus(name);
+    const QString before = name->text();
+    report.add(Bench::measure(QStringLiteral("keystroke a in nameField"), runs,
+                              [&](int) { Bench::key(name, Qt::Key_A); }));
+    const bool typed = name->text() == before + QString(runs + 1, QLatin1Char('a'));
+    report.add(Bench::measure(QStringLiteral("keystroke Backspace in nameField"), runs,
+                              [&](int) { Bench::key(name, Qt::Key_Backspace); }));
+    if (!typed || name->text() != before)
+        std::fprintf(stderr, "nameField did not receive the keystrokes\n");
 
-void run(int count, int runs)
-{
-    MainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return;
-    fill(window, count);
+    QPushButton *add = main.ui->addCharacter;
+    const qsizetype registered = main.characters.size();
+    report.add(
+        Bench::measure(QStringLiteral("Add Character"), runs, [&](int) { Bench::click(add); }));
 
-    QLineEdit *name = window.ui->nameField;
-    name->setFocus();
-    const double keystroke = medianMs(runs, [&] { QTest::keyClick(name, Qt::Key_A); });
-    const double add =
-        medianMs(runs, [&] { QTest::mouseClick(window.ui->addCharacter, Qt::LeftButton); });
+    // Any moved token sends the search back to the first rows.
+    CharacterToken *moved = main.tokenMap.value(Bench::characterId(2));
+    const QPointF home = moved ? moved->pos() : QPointF();
+    report.add(Bench::measure(
+        QStringLiteral("Add Character after a token moved"), runs, [&](int) { Bench::click(add); },
+        [&](int step) {
+            if (moved)
+                moved->setPos(home + QPointF(0, step % 2 ? 6 : 0));
+        }));
+    if (main.characters.size() != registered + 2 * (runs + 1))
+        std::fprintf(stderr, "Add Character did not add a character at every click\n");
 
-    // One mouse-move step while dragging a token that has lines.
-    window.ui->tabWidget->setCurrentWidget(window.ui->tab_2);
-    settle();
-    QGraphicsView *view = window.ui->familyTreeView;
-    const QString dragged = QStringLiteral("capet_%1").arg(count - (count % 2 ? 1 : 0));
-    double drag = 0;
-    if (QGraphicsItem *token = window.tokenMap.value(dragged)) {
-        view->centerOn(token);
-        settle();
-        const QPoint grip = view->mapFromScene(token->sceneBoundingRect().center());
-        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, grip);
-        int step = 0;
-        drag = medianMs(runs, [&] {
-            const QPoint to = grip + QPoint(++step % 2 ? 4 : 0, 0);
-            QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(view->viewport(), &move);
-        });
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, grip);
-    }
+    report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),
+                                                       window.size(), runs));
 
-    // The peak so far is the program's own: the comparison editor comes next.
-    struct rusage usage
-    {
-    };
-    getrusage(RUSAGE_SELF, &usage);
-    const double peakMb = double(usage.ru_maxrss) / 1024.0;
-
-    // The baseline: a bare editor with the same text.
-    QPlainTextEdit plain;
-    plain.setPlainText(window.ui->characterSheet->toPlainText());
-    plain.resize(400, 600);
-    plain.show();
-    settle();
-    plain.moveCursor(QTextCursor::End);
-    const double baseline = medianMs(runs, [&] { QTest::keyClick(&plain, Qt::Key_A); });
-
-    report("baseline keystroke", count, baseline, baseline);
-    report("keystroke in nameField", count, keystroke, baseline);
-    report("Add Character", count, add, baseline);
-    report("drag step", count, drag, baseline);
-    std::printf("%-28s n=%-6d peak %9.1f MB\n", "memory", count, peakMb);
-    std::fflush(stdout);
+    const QByteArray peak = Bench::runChild({QStringLiteral("--child"), QStringLiteral("--memory"),
+                                             QString::number(count)})
+                                .trimmed();
+    report.note(QStringLiteral("peak memory (own process)"),
+                peak.isEmpty() ? QStringLiteral("failed") : QString::fromLatin1(peak) + " MB");
+    report.note(QStringLiteral("window"),
+                QStringLiteral("%1 x %2").arg(window.size().width()).arg(window.size().height()));
+    report.print();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const bool quick = app.arguments().contains(QStringLiteral("--quick")) ||
-                       qEnvironmentVariableIsSet("DYNAST_BENCH_QUICK");
-    QList<int> sizes = quick ? QList<int>{100} : QList<int>{100, 1000, 10000};
-    if (const int only = qEnvironmentVariableIntValue("DYNAST_BENCH_SIZE"); only > 0)
-        sizes = {only};
-    for (int count : sizes)
-        run(count, quick ? 5 : 31);
+    Bench::Application app(argc, argv, "bench_sheet");
+    if (app.hasArgument(QStringLiteral("--memory")))
+        return printPeakMemory(app.argumentValue(QStringLiteral("--memory")).toInt());
+    for (int count : app.settings().sizes)
+        run(app.settings(), count);
     return 0;
 }
