@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -65,6 +66,7 @@ void link(MainWindow &window, Character *dropped, Character *onto, const QString
 
 int main(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
@@ -166,6 +168,18 @@ int main(int argc, char **argv)
             action->trigger();
     }
 
+    // A character file opened: its characters in the sheet, the pane and the tree.
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::press(QMessageBox::No),
+                    TestSupport::chooseFile(QStringLiteral(DYNAST_SAMPLE_CHARACTERS))});
+    ui->actionOpen_Characters->trigger();
+    ui->tabWidget->setCurrentWidget(ui->tab);
+    shoot("character-file.png");
+    ui->tabWidget->setCurrentWidget(ui->tab_2);
+    view->centerOn(tokenOf(*window, window->characters.first()));
+    shoot("character-file-tree.png");
+
+    window->charactersModified = false; // nothing of this is to be saved
     frame.close();
     return ok ? 0 : 3;
 }

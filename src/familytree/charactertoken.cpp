@@ -36,6 +36,14 @@ QRectF CharacterToken::boundingRect() const
 
 QString CharacterToken::labelText(const Character &record)
 {
+    const QString sex = record.sex.isEmpty() ? QStringLiteral("male") : record.sex;
+    // A character read from a file goes by its id as written, whatever its
+    // dynasty and index.
+    if (!record.fixedScriptId.isEmpty()) {
+        if (record.name.isEmpty())
+            return record.fixedScriptId;
+        return QStringLiteral("%1\n%2\n%3").arg(record.fixedScriptId, record.name, sex);
+    }
     const QString index = QString::number(record.index);
     if (record.dynasty.isEmpty())
         return QStringLiteral("character_%1").arg(index);
