@@ -1,0 +1,716 @@
+#include "problemchecker.h"
+
+#include "characters/scriptwriter.h"
+#include "checks/gamecalendar.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+using Kind = Problem::Kind;
+
+namespace {
+
+constexpr qint64 noLimit = std::numeric_limits<qint64>::min();
+const QString femaleSex = QStringLiteral("female");
+
+QSet<QString> parentsOf(const QString &fatherId, const QString &motherId)
+{
+    QSet<QString> parents;
+    if (!fatherId.isEmpty())
+        parents.insert(fatherId);
+    if (!motherId.isEmpty())
+        parents.insert(motherId);
+    return parents;
+}
+
+void unlink(QHash<QString, QSet<QString>> &index, const QString &target, const QString &id)
+{
+    auto it = index.find(target);
+    if (it == index.end())
+        return;
+    it->remove(id);
+    if (it->isEmpty())
+        index.erase(it);
+}
+
+// Moves `id` in a reverse index from the targets it named to those it names.
+void relink(QHash<QString, QSet<QString>> &index, const QString &id, const QSet<QString> &before,
+            const QSet<QString> &after)
+{
+    for (const QString &target : before) {
+        if (!after.contains(target))
+            unlink(index, target, id);
+    }
+    for (const QString &target : after) {
+        if (!before.contains(target))
+            index[target].insert(id);
+    }
+}
+
+// "a", "a and b", "a, b and c"; long lists end in "and N others".
+QString nameList(const QStringList &names)
+{
+    constexpr int shown = 5;
+    if (names.size() == 1)
+        return names.first();
+    if (names.size() > shown + 1) {
+        return QCoreApplication::translate("ProblemChecker", "%1 and %2 others")
+            .arg(names.mid(0, shown).join(QStringLiteral(", ")))
+            .arg(names.size() - shown);
+    }
+    return QCoreApplication::translate("ProblemChecker", "%1 and %2")
+        .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
+}
+
+// beauty_good_1 -> beauty; empty for traits without grades.
+QString congenitalFamily(const QString &trait)
+{
+    const QStringList parts = trait.split(QLatin1Char('_'));
+    if (parts.size() != 3 || parts.at(0).isEmpty())
+        return {};
+    if (parts.at(1) != QLatin1String("good") && parts.at(1) != QLatin1String("bad"))
+        return {};
+    bool number = false;
+    parts.at(2).toInt(&number);
+    return number ? parts.at(0) : QString();
+}
+
+} // namespace
+
+ProblemChecker::ProblemChecker(const CharacterMap &characters)
+    : m_characters(characters)
+    , m_oldBirthLimit(noLimit)
+{}
+
+const Character *ProblemChecker::find(const QString &id) const
+{
+    return m_characters.value(id, nullptr);
+}
+
+QString ProblemChecker::nameOf(const QString &id) const
+{
+    const auto known = m_known.constFind(id);
+    if (known != m_known.cend())
+        return known->scriptId;
+    const Character *character = find(id);
+    return character ? scriptId(*character) : id;
+}
+
+void ProblemChecker::add(const Problem &problem)
+{
+    (problem.severity() == Problem::Severity::Error ? m_errors : m_warnings)++;
+    m_changes.added.append(problem);
+}
+
+void ProblemChecker::remove(const Problem &problem)
+{
+    (problem.severity() == Problem::Severity::Error ? m_errors : m_warnings)--;
+    m_changes.removed.append(problem);
+}
+
+void ProblemChecker::replace(const Problem *before, const Problem *after)
+{
+    if (before && after && *before == *after)
+        return;
+    if (before)
+        remove(*before);
+    if (after)
+        add(*after);
+}
+
+ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
+{
+    QSet<QString> changed = ids;
+    changed.unite(m_outside);
+    changed.subtract(QSet<QString>(ids).intersect(m_outside));
+    m_outside = ids;
+
+    m_changes = {};
+    QSet<QString> owners;
+    for (const QString &id : std::as_const(changed)) {
+        owners.unite(m_children.value(id));
+        owners.unite(m_spousedBy.value(id));
+    }
+    for (const QString &owner : std::as_const(owners))
+        refreshOwn(owner);
+    refreshOldAlive({});
+    return std::exchange(m_changes, {});
+}
+
+void ProblemChecker::clear()
+{
+    m_known.clear();
+    m_children.clear();
+    m_spousedBy.clear();
+    m_byScriptId.clear();
+    m_duplicates.clear();
+    m_cycleOf.clear();
+    m_cycles.clear();
+    m_dates.clear();
+    m_livingByBirth.clear();
+    m_oldBirthLimit = noLimit;
+    m_oldAlive.clear();
+    m_errors = 0;
+    m_warnings = 0;
+    m_changes = {};
+}
+
+void ProblemChecker::checkAll()
+{
+    clear();
+    m_known.reserve(m_characters.size());
+    for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
+        if (it.value())
+            take(it.key(), it.value());
+    }
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
+        refreshOwn(it.key());
+    for (auto it = m_byScriptId.cbegin(); it != m_byScriptId.cend(); ++it) {
+        if (it->size() > 1)
+            refreshDuplicate(it.key());
+    }
+    findAllCycles();
+    refreshOldAlive({});
+    m_changes = {};
+}
+
+ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
+{
+    m_changes = {};
+    QSet<QString> touched;
+    for (const QString &id : touchedIds) {
+        if (!id.isEmpty())
+            touched.insert(id);
+    }
+
+    QSet<QString> linkChanged;
+    QSet<QString> scriptIds;
+    for (const QString &id : std::as_const(touched)) {
+        const Character *character = find(id);
+        const auto known = m_known.constFind(id);
+        const bool existed = known != m_known.cend();
+        if (existed)
+            scriptIds.insert(known->scriptId);
+        if (existed != bool(character) || (character && (known->fatherId != character->fatherId ||
+                                                         known->motherId != character->motherId)))
+            linkChanged.insert(id);
+        take(id, character);
+        if (character)
+            scriptIds.insert(m_known.value(id).scriptId);
+    }
+
+    // A record's own problems read only the record and the characters it
+    // names, so those who name a touched id are the only others to look at.
+    QSet<QString> owners = touched;
+    for (const QString &id : std::as_const(touched)) {
+        owners.unite(m_children.value(id));
+        owners.unite(m_spousedBy.value(id));
+    }
+    for (const QString &owner : std::as_const(owners))
+        refreshOwn(owner);
+
+    for (const QString &scriptId : std::as_const(scriptIds))
+        refreshDuplicate(scriptId);
+    refreshCycles(touched, linkChanged);
+    refreshOldAlive(touched);
+    return std::exchange(m_changes, {});
+}
+
+// Brings the indexes up to date with one record (null once it is gone). Its
+// own problems and dates follow in refreshOwn.
+void ProblemChecker::take(const QString &id, const Character *character)
+{
+    const auto found = m_known.find(id);
+    Known before;
+    if (found != m_known.end())
+        before = *found;
+    if (!character && found == m_known.end())
+        return;
+
+    Known after;
+    if (character) {
+        after.scriptId = scriptId(*character);
+        after.fatherId = character->fatherId;
+        after.motherId = character->motherId;
+        for (const QString &spouseId : character->spouseIds) {
+            if (!spouseId.isEmpty())
+                after.spouseIds.insert(spouseId);
+        }
+        after.birth = GameCalendar::dateValue(character->birth);
+        after.living = character->death.isEmpty();
+        after.problems = before.problems;
+        after.dates = before.dates;
+    }
+
+    relink(m_children, id, parentsOf(before.fatherId, before.motherId),
+           parentsOf(after.fatherId, after.motherId));
+    relink(m_spousedBy, id, before.spouseIds, after.spouseIds);
+
+    const bool wasThere = found != m_known.end();
+    if (wasThere && (!character || before.scriptId != after.scriptId)) {
+        unlink(m_byScriptId, before.scriptId, id);
+    }
+    if (character)
+        m_byScriptId[after.scriptId].insert(id);
+
+    const bool wasListed = wasThere && before.living && before.birth >= 0;
+    const bool listed = character && after.living && after.birth >= 0;
+    if (wasListed && (!listed || before.birth != after.birth)) {
+        auto it = m_livingByBirth.find(before.birth);
+        it->remove(id);
+        if (it->isEmpty())
+            m_livingByBirth.erase(it);
+    }
+    if (listed)
+        m_livingByBirth[after.birth].insert(id);
+
+    if (character) {
+        m_known.insert(id, after);
+        return;
+    }
+    for (const Problem &problem : std::as_const(before.problems))
+        remove(problem);
+    for (const qint64 date : std::as_const(before.dates)) {
+        if (--m_dates[date] == 0)
+            m_dates.remove(date);
+    }
+    m_known.remove(id);
+}
+
+void ProblemChecker::refreshOwn(const QString &id)
+{
+    const auto known = m_known.find(id);
+    const Character *character = find(id);
+    if (known == m_known.end() || !character)
+        return;
+
+    QList<qint64> dates;
+    QList<Problem> problems = ownProblems(id, *character, &dates);
+    if (problems != known->problems) {
+        for (const Problem &problem : std::as_const(known->problems))
+            remove(problem);
+        for (const Problem &problem : std::as_const(problems))
+            add(problem);
+        known->problems = std::move(problems);
+    }
+    if (dates != known->dates) {
+        for (const qint64 date : std::as_const(known->dates)) {
+            if (--m_dates[date] == 0)
+                m_dates.remove(date);
+        }
+        for (const qint64 date : std::as_const(dates))
+            ++m_dates[date];
+        known->dates = std::move(dates);
+    }
+}
+
+QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &character,
+                                           QList<qint64> *dates) const
+{
+    QList<Problem> problems;
+    const QString self = nameOf(id);
+    const auto report = [&](Kind kind, QStringList ids, QString message) {
+        problems.append(Problem{kind, std::move(ids), std::move(message)});
+    };
+
+    if (self.contains(QLatin1Char('.'))) {
+        report(Kind::DotInScriptId, {id},
+               tr("%1 has a '.' in its script id, so other scripts cannot refer to it.").arg(self));
+    }
+    if (character.name.trimmed().isEmpty())
+        report(Kind::EmptyName, {id}, tr("%1 has no name.").arg(self));
+
+    const auto dateOf = [&](const QString &text, const QString &what) {
+        if (text.isEmpty())
+            return GameCalendar::invalid;
+        const qint64 value = GameCalendar::dateValue(text);
+        if (value == GameCalendar::invalid) {
+            report(Kind::InvalidDate, {id},
+                   tr("The %1 date %2 of %3 does not exist in the game's calendar.")
+                       .arg(what, text, self));
+        } else {
+            dates->append(value);
+        }
+        return value;
+    };
+    const qint64 birth = dateOf(character.birth, tr("birth"));
+    const qint64 death = dateOf(character.death, tr("death"));
+    if (birth >= 0 && death >= 0) {
+        if (death < birth) {
+            report(Kind::DeathBeforeBirth, {id},
+                   tr("%1 dies on %2, before being born on %3.")
+                       .arg(self, character.death, character.birth));
+        } else if (death > birth + GameCalendar::years(110)) {
+            report(Kind::OldAtDeath, {id}, tr("%1 dies at over 110 years of age.").arg(self));
+        }
+    }
+
+    const auto unknown = [&](const QString &other, const QString &role) {
+        if (m_outside.contains(other))
+            return;
+        report(Kind::UnknownReference, {id},
+               tr("%1 names %2 as %3, but no character has that id and it is not marked as "
+                  "from outside.")
+                   .arg(self, other, role));
+    };
+
+    for (const bool isFather : {true, false}) {
+        const QString &parentId = isFather ? character.fatherId : character.motherId;
+        if (parentId.isEmpty())
+            continue;
+        const QString role = isFather ? tr("father") : tr("mother");
+        const Character *parent = find(parentId);
+        if (!parent) {
+            unknown(parentId, role);
+            continue;
+        }
+        if (parentId == id)
+            continue; // a loop of one, reported with the other loops
+        const QString other = nameOf(parentId);
+        const bool female = parent->sex == femaleSex;
+        if (isFather && female) {
+            report(Kind::FemaleFather, {id, parentId},
+                   tr("%1 has %2 as father, who is female.").arg(self, other));
+        } else if (!isFather && !female) {
+            report(Kind::MaleMother, {id, parentId},
+                   tr("%1 has %2 as mother, who is not female.").arg(self, other));
+        }
+        if (birth < 0)
+            continue;
+        const qint64 parentBirth = GameCalendar::dateValue(parent->birth);
+        if (parentBirth >= 0) {
+            if (birth < parentBirth) {
+                report(Kind::BornBeforeParent, {id, parentId},
+                       tr("%1 is born before their %2 %3.").arg(self, role, other));
+            } else if (birth < parentBirth + GameCalendar::years(14)) {
+                report(
+                    Kind::YoungParent, {id, parentId},
+                    tr("%1 is born when their %2 %3 is younger than 14.").arg(self, role, other));
+            }
+        }
+        const qint64 parentDeath = GameCalendar::dateValue(parent->death);
+        if (parentDeath < 0)
+            continue;
+        if (isFather && birth > parentDeath + GameCalendar::years(1)) {
+            report(Kind::BornAfterFatherDeath, {id, parentId},
+                   tr("%1 is born more than a year after the death of their father %2.")
+                       .arg(self, other));
+        } else if (!isFather && birth > parentDeath) {
+            report(Kind::BornAfterMotherDeath, {id, parentId},
+                   tr("%1 is born after the death of their mother %2.").arg(self, other));
+        }
+    }
+
+    QStringList educations;
+    QMap<QString, QStringList> grades;
+    for (const QString &key : character.traits) {
+        const QString trait = ScriptWriter::traitName(key);
+        if (trait.startsWith(QLatin1String("education_"))) {
+            if (!educations.contains(trait))
+                educations.append(trait);
+            continue;
+        }
+        const QString family = congenitalFamily(trait);
+        if (!family.isEmpty() && !grades[family].contains(trait))
+            grades[family].append(trait);
+    }
+    if (educations.size() > 1) {
+        report(Kind::TwoEducations, {id},
+               tr("%1 has more than one education trait: %2.")
+                   .arg(self, educations.join(QStringLiteral(", "))));
+    }
+    for (auto it = grades.cbegin(); it != grades.cend(); ++it) {
+        if (it->size() > 1) {
+            report(Kind::TwoCongenitalGrades, {id},
+                   tr("%1 has more than one grade of %2: %3.")
+                       .arg(self, it.key(), it->join(QStringLiteral(", "))));
+        }
+    }
+
+    QSet<QString> seen;
+    for (const QString &spouseId : character.spouseIds) {
+        if (spouseId.isEmpty() || seen.contains(spouseId))
+            continue;
+        seen.insert(spouseId);
+        const Character *spouse = find(spouseId);
+        if (!spouse) {
+            unknown(spouseId, tr("spouse"));
+            continue;
+        }
+        const QString other = nameOf(spouseId);
+        const bool mutual = spouse->spouseIds.contains(id);
+        if (!mutual) {
+            report(Kind::OneSidedMarriage, {id, spouseId},
+                   tr("%1 is married to %2, but %2 has no add_spouse for %1.").arg(self, other));
+        }
+        const QString date = ScriptWriter::marriageDate(character.birth, spouse->birth);
+        const qint64 married = GameCalendar::dateValue(date);
+        if (married >= 0)
+            dates->append(married);
+        // Both blocks of a mutual marriage carry the date; report it once.
+        if (mutual && spouseId < id)
+            continue;
+        if (character.birth.isEmpty() || spouse->birth.isEmpty()) {
+            const QString reason =
+                character.birth.isEmpty() && spouse->birth.isEmpty()
+                    ? tr("neither has a birth date")
+                    : tr("%1 has no birth date").arg(character.birth.isEmpty() ? self : other);
+            report(
+                Kind::UndatedMarriage, {id, spouseId},
+                tr("The marriage of %1 and %2 has no date, because %3.").arg(self, other, reason));
+            continue;
+        }
+        if (married < 0)
+            continue; // a birth date is wrong, and that is reported already
+        const qint64 ownDeath = death;
+        const qint64 spouseDeath = GameCalendar::dateValue(spouse->death);
+        const bool afterOwn = ownDeath >= 0 && married > ownDeath;
+        const bool afterSpouse = spouseDeath >= 0 && married > spouseDeath;
+        if (afterOwn || afterSpouse) {
+            const QString dead = afterOwn && afterSpouse ? tr("both have died")
+                                 : afterOwn              ? tr("%1 has died").arg(self)
+                                                         : tr("%1 has died").arg(other);
+            report(Kind::MarriageAfterDeath, {id, spouseId},
+                   tr("%1 and %2 marry on %3, after %4.").arg(self, other, date, dead));
+        }
+    }
+    return problems;
+}
+
+void ProblemChecker::refreshDuplicate(const QString &scriptId)
+{
+    const QSet<QString> ids = m_byScriptId.value(scriptId);
+    const auto found = m_duplicates.constFind(scriptId);
+    const Problem *before = found != m_duplicates.cend() ? &*found : nullptr;
+    if (ids.size() < 2) {
+        if (before) {
+            replace(before, nullptr);
+            m_duplicates.remove(scriptId);
+        }
+        return;
+    }
+    QStringList sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    const Problem after{Kind::DuplicateScriptId, sorted,
+                        tr("%1 characters share the script id %2.").arg(ids.size()).arg(scriptId)};
+    replace(before, &after);
+    m_duplicates.insert(scriptId, after);
+}
+
+void ProblemChecker::setCycle(const QStringList &members)
+{
+    QStringList names;
+    names.reserve(members.size());
+    for (const QString &member : members)
+        names.append(nameOf(member));
+    const QString message = members.size() == 1
+                                ? tr("%1 is their own ancestor.").arg(names.first())
+                                : tr("%1 are their own ancestors.").arg(nameList(names));
+    const Problem problem{Kind::OwnAncestor, members, message};
+    add(problem);
+    m_cycles.insert(members.first(), problem);
+    for (const QString &member : members)
+        m_cycleOf.insert(member, members.first());
+}
+
+void ProblemChecker::dropCycle(const QString &key)
+{
+    const auto found = m_cycles.find(key);
+    if (found == m_cycles.end())
+        return;
+    remove(*found);
+    for (const QString &member : std::as_const(found->characterIds))
+        m_cycleOf.remove(member);
+    m_cycles.erase(found);
+}
+
+// The loop group of `id`: everyone who is both its ancestor and its
+// descendant (and itself), sorted; empty when it is on no loop.
+QStringList ProblemChecker::cycleThrough(const QString &id) const
+{
+    const Character *start = find(id);
+    if (!start)
+        return {};
+    QSet<QString> ancestors;
+    QStringList stack;
+    const auto pushParents = [&](const Character &character) {
+        for (const QString *parentId : {&character.fatherId, &character.motherId}) {
+            if (!parentId->isEmpty() && !ancestors.contains(*parentId) && find(*parentId))
+                stack.append(*parentId);
+        }
+    };
+    pushParents(*start);
+    while (!stack.isEmpty()) {
+        const QString current = stack.takeLast();
+        if (ancestors.contains(current))
+            continue;
+        ancestors.insert(current);
+        pushParents(*find(current));
+    }
+    if (!ancestors.contains(id))
+        return {};
+
+    // Walking down from `id` inside its ancestors finds exactly the group:
+    // every step of such a path is an ancestor of an ancestor of `id`.
+    QSet<QString> group{id};
+    stack = {id};
+    while (!stack.isEmpty()) {
+        const QString current = stack.takeLast();
+        for (const QString &child : m_children.value(current)) {
+            if (ancestors.contains(child) && !group.contains(child)) {
+                group.insert(child);
+                stack.append(child);
+            }
+        }
+    }
+    QStringList members(group.cbegin(), group.cend());
+    std::sort(members.begin(), members.end());
+    return members;
+}
+
+void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged)
+{
+    // Only a changed link can make or break a loop; a touched member may
+    // also have a new script id to show.
+    QSet<QString> seeds = linkChanged;
+    for (const QSet<QString> *ids : {&touched, &linkChanged}) {
+        for (const QString &id : *ids) {
+            const QString key = m_cycleOf.value(id);
+            if (key.isEmpty())
+                continue;
+            const QStringList members = m_cycles.value(key).characterIds;
+            seeds.unite(QSet<QString>(members.cbegin(), members.cend()));
+            dropCycle(key);
+        }
+    }
+    for (const QString &seed : std::as_const(seeds)) {
+        if (m_cycleOf.contains(seed))
+            continue;
+        const QStringList members = cycleThrough(seed);
+        if (members.isEmpty())
+            continue;
+        // A new link can join an old loop into a larger one.
+        for (const QString &member : members) {
+            const QString key = m_cycleOf.value(member);
+            if (!key.isEmpty())
+                dropCycle(key);
+        }
+        setCycle(members);
+    }
+}
+
+void ProblemChecker::findAllCycles()
+{
+    // Tarjan's strongly connected components, without recursion.
+    const QList<QString> ids = m_known.keys();
+    QHash<QString, int> number;
+    number.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i)
+        number.insert(ids.at(i), i);
+
+    QList<QList<int>> parents(ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        const Known &known = m_known[ids.at(i)];
+        for (const QString *parentId : {&known.fatherId, &known.motherId}) {
+            const auto found = number.constFind(*parentId);
+            if (found != number.cend() && !parents[i].contains(*found))
+                parents[i].append(*found);
+        }
+    }
+
+    QList<int> order(ids.size(), -1);
+    QList<int> low(ids.size(), 0);
+    QList<bool> onStack(ids.size(), false);
+    QList<int> stack;
+    QList<QPair<int, int>> calls; // node, next parent to visit
+    int counter = 0;
+    for (int root = 0; root < ids.size(); ++root) {
+        if (order[root] >= 0)
+            continue;
+        calls.append({root, 0});
+        while (!calls.isEmpty()) {
+            auto &[node, next] = calls.last();
+            if (next == 0 && order[node] < 0) {
+                order[node] = low[node] = counter++;
+                stack.append(node);
+                onStack[node] = true;
+            }
+            if (next < parents[node].size()) {
+                const int parent = parents[node][next++];
+                if (order[parent] < 0)
+                    calls.append({parent, 0});
+                else if (onStack[parent])
+                    low[node] = std::min(low[node], order[parent]);
+                continue;
+            }
+            const int finished = node;
+            calls.removeLast();
+            if (!calls.isEmpty())
+                low[calls.last().first] = std::min(low[calls.last().first], low[finished]);
+            if (low[finished] != order[finished])
+                continue;
+            QStringList members;
+            int member;
+            do {
+                member = stack.takeLast();
+                onStack[member] = false;
+                members.append(ids.at(member));
+            } while (member != finished);
+            if (members.size() > 1 || parents[finished].contains(finished)) {
+                std::sort(members.begin(), members.end());
+                setCycle(members);
+            }
+        }
+    }
+}
+
+void ProblemChecker::refreshOldAlive(const QSet<QString> &touched)
+{
+    // Alive and over 110 at the latest date: born more than 110 years before it.
+    const qint64 limit = m_dates.isEmpty() ? noLimit : m_dates.lastKey() - GameCalendar::years(110);
+    QSet<QString> candidates = touched;
+    if (limit != m_oldBirthLimit) {
+        const qint64 from = std::min(limit, m_oldBirthLimit);
+        const qint64 to = std::max(limit, m_oldBirthLimit);
+        for (auto it = m_livingByBirth.lowerBound(from);
+             it != m_livingByBirth.cend() && it.key() < to; ++it)
+            candidates.unite(*it);
+        m_oldBirthLimit = limit;
+    }
+    for (const QString &id : std::as_const(candidates)) {
+        const auto known = m_known.constFind(id);
+        const bool old =
+            known != m_known.cend() && known->living && known->birth >= 0 && known->birth < limit;
+        const auto found = m_oldAlive.constFind(id);
+        const Problem *before = found != m_oldAlive.cend() ? &*found : nullptr;
+        if (!old) {
+            if (before) {
+                replace(before, nullptr);
+                m_oldAlive.remove(id);
+            }
+            continue;
+        }
+        const Problem after{Kind::OldAlive,
+                            {id},
+                            tr("%1 has no death date and is over 110 years old by the latest "
+                               "date in the file.")
+                                .arg(known->scriptId)};
+        replace(before, &after);
+        m_oldAlive.insert(id, after);
+    }
+}
+
+QList<Problem> ProblemChecker::problems() const
+{
+    QList<Problem> all;
+    all.reserve(m_errors + m_warnings);
+    for (const Known &known : m_known)
+        all.append(known.problems);
+    for (const QHash<QString, Problem> *group : {&m_duplicates, &m_cycles, &m_oldAlive}) {
+        for (const Problem &problem : *group)
+            all.append(problem);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}

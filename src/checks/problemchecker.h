@@ -1,0 +1,112 @@
+#pragma once
+
+#include "characters/character.h"
+#include "checks/problem.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+
+// Keeps the problems of a set of characters current. checkAll() looks at
+// everything; recheck() takes the ids of the records an edit changed and
+// looks again only at what those records can affect, with the same result as
+// checking everything anew.
+//
+// The checker reads the map it was given whenever it runs and keeps copies of
+// what it needs to undo its own bookkeeping, so a record may be changed or
+// deleted (and its entry removed) before the recheck that names its id.
+class ProblemChecker
+{
+    Q_DECLARE_TR_FUNCTIONS(ProblemChecker)
+
+public:
+    // What one step changed; a list model can apply it without a reset.
+    struct Changes
+    {
+        QList<Problem> removed;
+        QList<Problem> added;
+        bool isEmpty() const { return removed.isEmpty() && added.isEmpty(); }
+    };
+
+    // `characters` maps character ids to records and must outlive the checker.
+    explicit ProblemChecker(const CharacterMap &characters);
+
+    // Ids that refer to characters defined outside the open files: references
+    // to them are expected, not typing slips.
+    Changes setOutsideIds(const QSet<QString> &ids);
+    const QSet<QString> &outsideIds() const { return m_outside; }
+
+    void checkAll();
+    // `touchedIds`: every record that was added, removed or changed since the
+    // last step (its fields or its links). The characters that refer to them
+    // are looked at again without being named.
+    Changes recheck(const QStringList &touchedIds);
+
+    // All current problems, errors first, then by the characters involved.
+    QList<Problem> problems() const;
+    int errorCount() const { return m_errors; }
+    int warningCount() const { return m_warnings; }
+
+private:
+    // What the checker last saw of one record.
+    struct Known
+    {
+        QString scriptId;
+        QString fatherId;
+        QString motherId;
+        QSet<QString> spouseIds;
+        qint64 birth = -1;
+        bool living = false;
+        // The problems that come from this record's own fields and the
+        // characters it names, and the dates its block writes.
+        QList<Problem> problems;
+        QList<qint64> dates;
+    };
+
+    const Character *find(const QString &id) const;
+    QString nameOf(const QString &id) const;
+    void add(const Problem &problem);
+    void remove(const Problem &problem);
+    void replace(const Problem *before, const Problem *after);
+
+    void take(const QString &id, const Character *character);
+    void refreshOwn(const QString &id);
+    QList<Problem> ownProblems(const QString &id, const Character &character,
+                               QList<qint64> *dates) const;
+    void refreshDuplicate(const QString &scriptId);
+    void refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged);
+    void findAllCycles();
+    QStringList cycleThrough(const QString &id) const;
+    void setCycle(const QStringList &members);
+    void dropCycle(const QString &key);
+    void refreshOldAlive(const QSet<QString> &touched);
+    void clear();
+
+    const CharacterMap &m_characters;
+    QSet<QString> m_outside;
+
+    QHash<QString, Known> m_known;
+    // Who names an id as father or mother, and who names it as spouse.
+    QHash<QString, QSet<QString>> m_children;
+    QHash<QString, QSet<QString>> m_spousedBy;
+
+    QHash<QString, QSet<QString>> m_byScriptId;
+    QHash<QString, Problem> m_duplicates;
+
+    // Characters on a loop of parent links, keyed by the smallest id of the
+    // loop's strongly connected group.
+    QHash<QString, QString> m_cycleOf;
+    QHash<QString, Problem> m_cycles;
+
+    // Every date the text carries, counted, for the latest one.
+    QMap<qint64, int> m_dates;
+    QMap<qint64, QSet<QString>> m_livingByBirth;
+    qint64 m_oldBirthLimit;
+    QHash<QString, Problem> m_oldAlive;
+
+    int m_errors = 0;
+    int m_warnings = 0;
+    Changes m_changes;
+};
