@@ -4,6 +4,7 @@
 #include "checks/gamecalendar.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -14,29 +15,31 @@ namespace {
 constexpr qint64 noLimit = std::numeric_limits<qint64>::min();
 const QString femaleSex = QStringLiteral("female");
 
-QSet<QString> parentsOf(const QString &fatherId, const QString &motherId)
+QStringList parentsOf(const QString &fatherId, const QString &motherId)
 {
-    QSet<QString> parents;
+    QStringList parents;
     if (!fatherId.isEmpty())
-        parents.insert(fatherId);
-    if (!motherId.isEmpty())
-        parents.insert(motherId);
+        parents.append(fatherId);
+    if (!motherId.isEmpty() && motherId != fatherId)
+        parents.append(motherId);
     return parents;
 }
 
-void unlink(QHash<QString, QSet<QString>> &index, const QString &target, const QString &id)
+// The reverse indexes hold a handful of ids per key; lists cost far less
+// than sets there.
+void unlink(QHash<QString, QStringList> &index, const QString &target, const QString &id)
 {
     auto it = index.find(target);
     if (it == index.end())
         return;
-    it->remove(id);
+    it->removeOne(id);
     if (it->isEmpty())
         index.erase(it);
 }
 
 // Moves `id` in a reverse index from the targets it named to those it names.
-void relink(QHash<QString, QSet<QString>> &index, const QString &id, const QSet<QString> &before,
-            const QSet<QString> &after)
+void relink(QHash<QString, QStringList> &index, const QString &id, const QStringList &before,
+            const QStringList &after)
 {
     for (const QString &target : before) {
         if (!after.contains(target))
@@ -44,8 +47,14 @@ void relink(QHash<QString, QSet<QString>> &index, const QString &id, const QSet<
     }
     for (const QString &target : after) {
         if (!before.contains(target))
-            index[target].insert(id);
+            index[target].append(id);
     }
+}
+
+void insertAll(QSet<QString> &set, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        set.insert(id);
 }
 
 // "a", "a and b", "a, b and c"; long lists end in "and N others".
@@ -85,6 +94,12 @@ ProblemChecker::ProblemChecker(const CharacterMap &characters)
 
 const Character *ProblemChecker::find(const QString &id) const
 {
+    // In a full check every record has just been taken, and the hash finds
+    // it faster than the ordered map.
+    if (m_fullPass) {
+        const auto known = m_known.constFind(id);
+        return known != m_known.cend() ? known->record : nullptr;
+    }
     return m_characters.value(id, nullptr);
 }
 
@@ -97,16 +112,31 @@ QString ProblemChecker::nameOf(const QString &id) const
     return character ? scriptId(*character) : id;
 }
 
+ProblemChecker::TraitInfo ProblemChecker::traitInfo(const QString &key) const
+{
+    const auto found = m_traits.constFind(key);
+    if (found != m_traits.cend())
+        return *found;
+    TraitInfo info;
+    info.name = ScriptWriter::traitName(key);
+    info.education = info.name.startsWith(QLatin1String("education_"));
+    info.family = congenitalFamily(info.name);
+    m_traits.insert(key, info);
+    return info;
+}
+
 void ProblemChecker::add(const Problem &problem)
 {
     (problem.severity() == Problem::Severity::Error ? m_errors : m_warnings)++;
-    m_changes.added.append(problem);
+    if (!m_fullPass)
+        m_changes.added.append(problem);
 }
 
 void ProblemChecker::remove(const Problem &problem)
 {
     (problem.severity() == Problem::Severity::Error ? m_errors : m_warnings)--;
-    m_changes.removed.append(problem);
+    if (!m_fullPass)
+        m_changes.removed.append(problem);
 }
 
 void ProblemChecker::replace(const Problem *before, const Problem *after)
@@ -119,6 +149,18 @@ void ProblemChecker::replace(const Problem *before, const Problem *after)
         add(*after);
 }
 
+void ProblemChecker::countDates(const Dates &dates, int step)
+{
+    for (const qint64 date : dates) {
+        auto it = m_dates.find(date);
+        if (it == m_dates.end())
+            it = m_dates.insert(date, 0);
+        *it += step;
+        if (*it == 0)
+            m_dates.erase(it);
+    }
+}
+
 ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
 {
     QSet<QString> changed = ids;
@@ -129,8 +171,8 @@ ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
     m_changes = {};
     QSet<QString> owners;
     for (const QString &id : std::as_const(changed)) {
-        owners.unite(m_children.value(id));
-        owners.unite(m_spousedBy.value(id));
+        insertAll(owners, m_children.value(id));
+        insertAll(owners, m_spousedBy.value(id));
     }
     for (const QString &owner : std::as_const(owners))
         refreshOwn(owner);
@@ -141,6 +183,7 @@ ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
 void ProblemChecker::clear()
 {
     m_known.clear();
+    m_owned.clear();
     m_children.clear();
     m_spousedBy.clear();
     m_byScriptId.clear();
@@ -159,20 +202,42 @@ void ProblemChecker::clear()
 void ProblemChecker::checkAll()
 {
     clear();
+    m_fullPass = true;
     m_known.reserve(m_characters.size());
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())
             take(it.key(), it.value());
     }
-    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
-        refreshOwn(it.key());
+
+    std::vector<qint64> dates;
+    dates.reserve(size_t(m_known.size()) * 3);
+    for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+        const QList<Problem> problems =
+            ownProblems(it.key(), *it->record, it->scriptId, &it->dates);
+        dates.insert(dates.end(), it->dates.cbegin(), it->dates.cend());
+        if (problems.isEmpty())
+            continue;
+        for (const Problem &problem : problems)
+            add(problem);
+        m_owned.insert(it.key(), problems);
+    }
+    // Sorted first, the counts go in at the end of the map without searching.
+    std::sort(dates.begin(), dates.end());
+    for (size_t i = 0; i < dates.size();) {
+        size_t next = i + 1;
+        while (next < dates.size() && dates[next] == dates[i])
+            ++next;
+        m_dates.insert(m_dates.cend(), dates[i], int(next - i));
+        i = next;
+    }
+
     for (auto it = m_byScriptId.cbegin(); it != m_byScriptId.cend(); ++it) {
         if (it->size() > 1)
             refreshDuplicate(it.key());
     }
     findAllCycles();
     refreshOldAlive({});
-    m_changes = {};
+    m_fullPass = false;
 }
 
 ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
@@ -204,8 +269,8 @@ ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
     // names, so those who name a touched id are the only others to look at.
     QSet<QString> owners = touched;
     for (const QString &id : std::as_const(touched)) {
-        owners.unite(m_children.value(id));
-        owners.unite(m_spousedBy.value(id));
+        insertAll(owners, m_children.value(id));
+        insertAll(owners, m_spousedBy.value(id));
     }
     for (const QString &owner : std::as_const(owners))
         refreshOwn(owner);
@@ -222,24 +287,28 @@ ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
 void ProblemChecker::take(const QString &id, const Character *character)
 {
     const auto found = m_known.find(id);
-    Known before;
-    if (found != m_known.end())
-        before = *found;
-    if (!character && found == m_known.end())
+    const bool wasThere = found != m_known.end();
+    if (!character && !wasThere)
         return;
+    Known before;
+    if (wasThere)
+        before = std::move(*found);
 
     Known after;
     if (character) {
+        after.record = character;
         after.scriptId = scriptId(*character);
         after.fatherId = character->fatherId;
         after.motherId = character->motherId;
-        for (const QString &spouseId : character->spouseIds) {
-            if (!spouseId.isEmpty())
-                after.spouseIds.insert(spouseId);
+        // Shared with the record unless it has blanks or repeats to drop.
+        after.spouseIds = character->spouseIds;
+        for (qsizetype i = 0; i < after.spouseIds.size(); ++i) {
+            const QString &spouseId = after.spouseIds.at(i);
+            if (spouseId.isEmpty() || after.spouseIds.indexOf(spouseId) < i)
+                after.spouseIds.removeAt(i--);
         }
         after.birth = GameCalendar::dateValue(character->birth);
         after.living = character->death.isEmpty();
-        after.problems = before.problems;
         after.dates = before.dates;
     }
 
@@ -247,35 +316,37 @@ void ProblemChecker::take(const QString &id, const Character *character)
            parentsOf(after.fatherId, after.motherId));
     relink(m_spousedBy, id, before.spouseIds, after.spouseIds);
 
-    const bool wasThere = found != m_known.end();
-    if (wasThere && (!character || before.scriptId != after.scriptId)) {
+    if (wasThere && (!character || before.scriptId != after.scriptId))
         unlink(m_byScriptId, before.scriptId, id);
-    }
-    if (character)
-        m_byScriptId[after.scriptId].insert(id);
+    if (character && (!wasThere || before.scriptId != after.scriptId))
+        m_byScriptId[after.scriptId].append(id);
 
     const bool wasListed = wasThere && before.living && before.birth >= 0;
     const bool listed = character && after.living && after.birth >= 0;
     if (wasListed && (!listed || before.birth != after.birth)) {
         auto it = m_livingByBirth.find(before.birth);
-        it->remove(id);
+        it->removeOne(id);
         if (it->isEmpty())
             m_livingByBirth.erase(it);
     }
-    if (listed)
-        m_livingByBirth[after.birth].insert(id);
+    if (listed && (!wasListed || before.birth != after.birth))
+        m_livingByBirth[after.birth].append(id);
 
     if (character) {
-        m_known.insert(id, after);
+        if (wasThere)
+            *found = std::move(after);
+        else
+            m_known.insert(id, std::move(after));
         return;
     }
-    for (const Problem &problem : std::as_const(before.problems))
-        remove(problem);
-    for (const qint64 date : std::as_const(before.dates)) {
-        if (--m_dates[date] == 0)
-            m_dates.remove(date);
+    const auto owned = m_owned.find(id);
+    if (owned != m_owned.end()) {
+        for (const Problem &problem : std::as_const(*owned))
+            remove(problem);
+        m_owned.erase(owned);
     }
-    m_known.remove(id);
+    countDates(before.dates, -1);
+    m_known.erase(found);
 }
 
 void ProblemChecker::refreshOwn(const QString &id)
@@ -285,31 +356,32 @@ void ProblemChecker::refreshOwn(const QString &id)
     if (known == m_known.end() || !character)
         return;
 
-    QList<qint64> dates;
-    QList<Problem> problems = ownProblems(id, *character, &dates);
-    if (problems != known->problems) {
-        for (const Problem &problem : std::as_const(known->problems))
-            remove(problem);
+    Dates dates;
+    QList<Problem> problems = ownProblems(id, *character, known->scriptId, &dates);
+    const auto owned = m_owned.find(id);
+    const bool had = owned != m_owned.end();
+    if (had ? problems != *owned : !problems.isEmpty()) {
+        if (had) {
+            for (const Problem &problem : std::as_const(*owned))
+                remove(problem);
+            m_owned.erase(owned);
+        }
         for (const Problem &problem : std::as_const(problems))
             add(problem);
-        known->problems = std::move(problems);
+        if (!problems.isEmpty())
+            m_owned.insert(id, std::move(problems));
     }
     if (dates != known->dates) {
-        for (const qint64 date : std::as_const(known->dates)) {
-            if (--m_dates[date] == 0)
-                m_dates.remove(date);
-        }
-        for (const qint64 date : std::as_const(dates))
-            ++m_dates[date];
+        countDates(known->dates, -1);
+        countDates(dates, +1);
         known->dates = std::move(dates);
     }
 }
 
 QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &character,
-                                           QList<qint64> *dates) const
+                                           const QString &self, Dates *dates) const
 {
     QList<Problem> problems;
-    const QString self = nameOf(id);
     const auto report = [&](Kind kind, QStringList ids, QString message) {
         problems.append(Problem{kind, std::move(ids), std::move(message)});
     };
@@ -321,21 +393,21 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     if (character.name.trimmed().isEmpty())
         report(Kind::EmptyName, {id}, tr("%1 has no name.").arg(self));
 
-    const auto dateOf = [&](const QString &text, const QString &what) {
+    const auto dateOf = [&](const QString &text, bool isBirth) {
         if (text.isEmpty())
             return GameCalendar::invalid;
         const qint64 value = GameCalendar::dateValue(text);
         if (value == GameCalendar::invalid) {
             report(Kind::InvalidDate, {id},
                    tr("The %1 date %2 of %3 does not exist in the game's calendar.")
-                       .arg(what, text, self));
+                       .arg(isBirth ? tr("birth") : tr("death"), text, self));
         } else {
             dates->append(value);
         }
         return value;
     };
-    const qint64 birth = dateOf(character.birth, tr("birth"));
-    const qint64 death = dateOf(character.death, tr("death"));
+    const qint64 birth = dateOf(character.birth, true);
+    const qint64 death = dateOf(character.death, false);
     if (birth >= 0 && death >= 0) {
         if (death < birth) {
             report(Kind::DeathBeforeBirth, {id},
@@ -359,22 +431,22 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         const QString &parentId = isFather ? character.fatherId : character.motherId;
         if (parentId.isEmpty())
             continue;
-        const QString role = isFather ? tr("father") : tr("mother");
+        const auto role = [isFather] { return isFather ? tr("father") : tr("mother"); };
         const Character *parent = find(parentId);
         if (!parent) {
-            unknown(parentId, role);
+            unknown(parentId, role());
             continue;
         }
         if (parentId == id)
             continue; // a loop of one, reported with the other loops
-        const QString other = nameOf(parentId);
+        const auto other = [&] { return nameOf(parentId); };
         const bool female = parent->sex == femaleSex;
         if (isFather && female) {
             report(Kind::FemaleFather, {id, parentId},
-                   tr("%1 has %2 as father, who is female.").arg(self, other));
+                   tr("%1 has %2 as father, who is female.").arg(self, other()));
         } else if (!isFather && !female) {
             report(Kind::MaleMother, {id, parentId},
-                   tr("%1 has %2 as mother, who is not female.").arg(self, other));
+                   tr("%1 has %2 as mother, who is not female.").arg(self, other()));
         }
         if (birth < 0)
             continue;
@@ -382,11 +454,11 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         if (parentBirth >= 0) {
             if (birth < parentBirth) {
                 report(Kind::BornBeforeParent, {id, parentId},
-                       tr("%1 is born before their %2 %3.").arg(self, role, other));
+                       tr("%1 is born before their %2 %3.").arg(self, role(), other()));
             } else if (birth < parentBirth + GameCalendar::years(14)) {
-                report(
-                    Kind::YoungParent, {id, parentId},
-                    tr("%1 is born when their %2 %3 is younger than 14.").arg(self, role, other));
+                report(Kind::YoungParent, {id, parentId},
+                       tr("%1 is born when their %2 %3 is younger than 14.")
+                           .arg(self, role(), other()));
             }
         }
         const qint64 parentDeath = GameCalendar::dateValue(parent->death);
@@ -395,25 +467,23 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         if (isFather && birth > parentDeath + GameCalendar::years(1)) {
             report(Kind::BornAfterFatherDeath, {id, parentId},
                    tr("%1 is born more than a year after the death of their father %2.")
-                       .arg(self, other));
+                       .arg(self, other()));
         } else if (!isFather && birth > parentDeath) {
             report(Kind::BornAfterMotherDeath, {id, parentId},
-                   tr("%1 is born after the death of their mother %2.").arg(self, other));
+                   tr("%1 is born after the death of their mother %2.").arg(self, other()));
         }
     }
 
     QStringList educations;
     QMap<QString, QStringList> grades;
     for (const QString &key : character.traits) {
-        const QString trait = ScriptWriter::traitName(key);
-        if (trait.startsWith(QLatin1String("education_"))) {
-            if (!educations.contains(trait))
-                educations.append(trait);
-            continue;
+        const TraitInfo trait = traitInfo(key);
+        if (trait.education) {
+            if (!educations.contains(trait.name))
+                educations.append(trait.name);
+        } else if (!trait.family.isEmpty() && !grades[trait.family].contains(trait.name)) {
+            grades[trait.family].append(trait.name);
         }
-        const QString family = congenitalFamily(trait);
-        if (!family.isEmpty() && !grades[family].contains(trait))
-            grades[family].append(trait);
     }
     if (educations.size() > 1) {
         report(Kind::TwoEducations, {id},
@@ -428,26 +498,36 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
     }
 
-    QSet<QString> seen;
-    for (const QString &spouseId : character.spouseIds) {
-        if (spouseId.isEmpty() || seen.contains(spouseId))
+    for (qsizetype i = 0; i < character.spouseIds.size(); ++i) {
+        const QString &spouseId = character.spouseIds.at(i);
+        if (spouseId.isEmpty() || character.spouseIds.indexOf(spouseId) < i)
             continue;
-        seen.insert(spouseId);
         const Character *spouse = find(spouseId);
         if (!spouse) {
             unknown(spouseId, tr("spouse"));
             continue;
         }
-        const QString other = nameOf(spouseId);
+        const auto other = [&] { return nameOf(spouseId); };
         const bool mutual = spouse->spouseIds.contains(id);
         if (!mutual) {
             report(Kind::OneSidedMarriage, {id, spouseId},
-                   tr("%1 is married to %2, but %2 has no add_spouse for %1.").arg(self, other));
+                   tr("%1 is married to %2, but %2 has no add_spouse for %1.").arg(self, other()));
         }
-        const QString date = ScriptWriter::marriageDate(character.birth, spouse->birth);
-        const qint64 married = GameCalendar::dateValue(date);
+
+        // The date the writer puts on the add_spouse line: 16 years after the
+        // later birth. Worked out here when both births are plain dates.
+        const auto date = [&] {
+            return ScriptWriter::marriageDate(character.birth, spouse->birth);
+        };
+        constexpr qint64 plain = GameCalendar::years(200000);
+        const qint64 spouseBirth = GameCalendar::dateValue(spouse->birth);
+        const qint64 married =
+            birth >= 0 && spouseBirth >= 0 && birth < plain && spouseBirth < plain
+                ? std::max(birth, spouseBirth) + GameCalendar::years(16)
+                : GameCalendar::dateValue(date());
         if (married >= 0)
             dates->append(married);
+
         // Both blocks of a mutual marriage carry the date; report it once.
         if (mutual && spouseId < id)
             continue;
@@ -455,24 +535,23 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
             const QString reason =
                 character.birth.isEmpty() && spouse->birth.isEmpty()
                     ? tr("neither has a birth date")
-                    : tr("%1 has no birth date").arg(character.birth.isEmpty() ? self : other);
-            report(
-                Kind::UndatedMarriage, {id, spouseId},
-                tr("The marriage of %1 and %2 has no date, because %3.").arg(self, other, reason));
+                    : tr("%1 has no birth date").arg(character.birth.isEmpty() ? self : other());
+            report(Kind::UndatedMarriage, {id, spouseId},
+                   tr("The marriage of %1 and %2 has no date, because %3.")
+                       .arg(self, other(), reason));
             continue;
         }
         if (married < 0)
             continue; // a birth date is wrong, and that is reported already
-        const qint64 ownDeath = death;
         const qint64 spouseDeath = GameCalendar::dateValue(spouse->death);
-        const bool afterOwn = ownDeath >= 0 && married > ownDeath;
+        const bool afterOwn = death >= 0 && married > death;
         const bool afterSpouse = spouseDeath >= 0 && married > spouseDeath;
         if (afterOwn || afterSpouse) {
             const QString dead = afterOwn && afterSpouse ? tr("both have died")
                                  : afterOwn              ? tr("%1 has died").arg(self)
-                                                         : tr("%1 has died").arg(other);
+                                                         : tr("%1 has died").arg(other());
             report(Kind::MarriageAfterDeath, {id, spouseId},
-                   tr("%1 and %2 marry on %3, after %4.").arg(self, other, date, dead));
+                   tr("%1 and %2 marry on %3, after %4.").arg(self, other(), date(), dead));
         }
     }
     return problems;
@@ -480,7 +559,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
 
 void ProblemChecker::refreshDuplicate(const QString &scriptId)
 {
-    const QSet<QString> ids = m_byScriptId.value(scriptId);
+    const QStringList ids = m_byScriptId.value(scriptId);
     const auto found = m_duplicates.constFind(scriptId);
     const Problem *before = found != m_duplicates.cend() ? &*found : nullptr;
     if (ids.size() < 2) {
@@ -490,8 +569,8 @@ void ProblemChecker::refreshDuplicate(const QString &scriptId)
         }
         return;
     }
-    QStringList sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
+    QStringList sorted = ids;
+    sorted.sort();
     const Problem after{Kind::DuplicateScriptId, sorted,
                         tr("%1 characters share the script id %2.").arg(ids.size()).arg(scriptId)};
     replace(before, &after);
@@ -580,7 +659,7 @@ void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QStr
             if (key.isEmpty())
                 continue;
             const QStringList members = m_cycles.value(key).characterIds;
-            seeds.unite(QSet<QString>(members.cbegin(), members.cend()));
+            insertAll(seeds, members);
             dropCycle(key);
         }
     }
@@ -602,62 +681,69 @@ void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QStr
 
 void ProblemChecker::findAllCycles()
 {
-    // Tarjan's strongly connected components, without recursion.
-    const QList<QString> ids = m_known.keys();
+    // Tarjan's strongly connected components, without recursion, over the
+    // records numbered in one walk of the index.
+    const size_t count = size_t(m_known.size());
+    std::vector<const QString *> ids;
+    ids.reserve(count);
     QHash<QString, int> number;
-    number.reserve(ids.size());
-    for (int i = 0; i < ids.size(); ++i)
-        number.insert(ids.at(i), i);
-
-    QList<QList<int>> parents(ids.size());
-    for (int i = 0; i < ids.size(); ++i) {
-        const Known &known = m_known[ids.at(i)];
-        for (const QString *parentId : {&known.fatherId, &known.motherId}) {
-            const auto found = number.constFind(*parentId);
-            if (found != number.cend() && !parents[i].contains(*found))
-                parents[i].append(*found);
-        }
+    number.reserve(qsizetype(count));
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
+        number.insert(it.key(), int(ids.size()));
+        ids.push_back(&it.key());
+    }
+    std::vector<std::array<int, 2>> parents(count, {-1, -1});
+    size_t node = 0;
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it, ++node) {
+        if (!it->fatherId.isEmpty())
+            parents[node][0] = number.value(it->fatherId, -1);
+        if (!it->motherId.isEmpty() && it->motherId != it->fatherId)
+            parents[node][1] = number.value(it->motherId, -1);
     }
 
-    QList<int> order(ids.size(), -1);
-    QList<int> low(ids.size(), 0);
-    QList<bool> onStack(ids.size(), false);
-    QList<int> stack;
-    QList<QPair<int, int>> calls; // node, next parent to visit
+    std::vector<int> order(count, -1);
+    std::vector<int> low(count, 0);
+    std::vector<bool> onStack(count, false);
+    std::vector<int> stack;
+    std::vector<std::pair<int, int>> calls; // node, next parent to visit
     int counter = 0;
-    for (int root = 0; root < ids.size(); ++root) {
+    for (int root = 0; root < int(count); ++root) {
         if (order[root] >= 0)
             continue;
-        calls.append({root, 0});
-        while (!calls.isEmpty()) {
-            auto &[node, next] = calls.last();
-            if (next == 0 && order[node] < 0) {
-                order[node] = low[node] = counter++;
-                stack.append(node);
-                onStack[node] = true;
+        calls.push_back({root, 0});
+        while (!calls.empty()) {
+            const int current = calls.back().first;
+            int &next = calls.back().second;
+            if (next == 0 && order[current] < 0) {
+                order[current] = low[current] = counter++;
+                stack.push_back(current);
+                onStack[current] = true;
             }
-            if (next < parents[node].size()) {
-                const int parent = parents[node][next++];
+            if (next < 2) {
+                const int parent = parents[current][next++];
+                if (parent < 0)
+                    continue;
                 if (order[parent] < 0)
-                    calls.append({parent, 0});
+                    calls.push_back({parent, 0});
                 else if (onStack[parent])
-                    low[node] = std::min(low[node], order[parent]);
+                    low[current] = std::min(low[current], order[parent]);
                 continue;
             }
-            const int finished = node;
-            calls.removeLast();
-            if (!calls.isEmpty())
-                low[calls.last().first] = std::min(low[calls.last().first], low[finished]);
-            if (low[finished] != order[finished])
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[current]);
+            if (low[current] != order[current])
                 continue;
             QStringList members;
             int member;
             do {
-                member = stack.takeLast();
+                member = stack.back();
+                stack.pop_back();
                 onStack[member] = false;
-                members.append(ids.at(member));
-            } while (member != finished);
-            if (members.size() > 1 || parents[finished].contains(finished)) {
+                members.append(*ids[member]);
+            } while (member != current);
+            if (members.size() > 1 || parents[current][0] == current ||
+                parents[current][1] == current) {
                 std::sort(members.begin(), members.end());
                 setCycle(members);
             }
@@ -675,7 +761,7 @@ void ProblemChecker::refreshOldAlive(const QSet<QString> &touched)
         const qint64 to = std::max(limit, m_oldBirthLimit);
         for (auto it = m_livingByBirth.lowerBound(from);
              it != m_livingByBirth.cend() && it.key() < to; ++it)
-            candidates.unite(*it);
+            insertAll(candidates, *it);
         m_oldBirthLimit = limit;
     }
     for (const QString &id : std::as_const(candidates)) {
@@ -705,8 +791,8 @@ QList<Problem> ProblemChecker::problems() const
 {
     QList<Problem> all;
     all.reserve(m_errors + m_warnings);
-    for (const Known &known : m_known)
-        all.append(known.problems);
+    for (const QList<Problem> &owned : m_owned)
+        all.append(owned);
     for (const QHash<QString, Problem> *group : {&m_duplicates, &m_cycles, &m_oldAlive}) {
         for (const Problem &problem : *group)
             all.append(problem);

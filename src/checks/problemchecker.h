@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QVarLengthArray>
 
 // Keeps the problems of a set of characters current. checkAll() looks at
 // everything; recheck() takes the ids of the records an edit changed and
@@ -50,31 +51,41 @@ public:
     int warningCount() const { return m_warnings; }
 
 private:
+    using Dates = QVarLengthArray<qint64, 4>;
+
     // What the checker last saw of one record.
     struct Known
     {
+        const Character *record = nullptr; // trusted only inside checkAll()
         QString scriptId;
         QString fatherId;
         QString motherId;
-        QSet<QString> spouseIds;
+        QStringList spouseIds; // without repeats
         qint64 birth = -1;
         bool living = false;
-        // The problems that come from this record's own fields and the
-        // characters it names, and the dates its block writes.
-        QList<Problem> problems;
-        QList<qint64> dates;
+        // The dates the record's block writes.
+        Dates dates;
+    };
+
+    struct TraitInfo
+    {
+        QString name; // as written in the script
+        bool education = false;
+        QString family; // beauty, intellect, ... for graded congenital traits
     };
 
     const Character *find(const QString &id) const;
     QString nameOf(const QString &id) const;
+    TraitInfo traitInfo(const QString &key) const;
+    void countDates(const Dates &dates, int step);
     void add(const Problem &problem);
     void remove(const Problem &problem);
     void replace(const Problem *before, const Problem *after);
 
     void take(const QString &id, const Character *character);
     void refreshOwn(const QString &id);
-    QList<Problem> ownProblems(const QString &id, const Character &character,
-                               QList<qint64> *dates) const;
+    QList<Problem> ownProblems(const QString &id, const Character &character, const QString &self,
+                               Dates *dates) const;
     void refreshDuplicate(const QString &scriptId);
     void refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged);
     void findAllCycles();
@@ -87,12 +98,16 @@ private:
     const CharacterMap &m_characters;
     QSet<QString> m_outside;
 
+    bool m_fullPass = false;
     QHash<QString, Known> m_known;
+    // The problems that come from a record's own fields and the characters it
+    // names, for the records that have any.
+    QHash<QString, QList<Problem>> m_owned;
     // Who names an id as father or mother, and who names it as spouse.
-    QHash<QString, QSet<QString>> m_children;
-    QHash<QString, QSet<QString>> m_spousedBy;
+    QHash<QString, QStringList> m_children;
+    QHash<QString, QStringList> m_spousedBy;
 
-    QHash<QString, QSet<QString>> m_byScriptId;
+    QHash<QString, QStringList> m_byScriptId;
     QHash<QString, Problem> m_duplicates;
 
     // Characters on a loop of parent links, keyed by the smallest id of the
@@ -102,11 +117,12 @@ private:
 
     // Every date the text carries, counted, for the latest one.
     QMap<qint64, int> m_dates;
-    QMap<qint64, QSet<QString>> m_livingByBirth;
+    QMap<qint64, QStringList> m_livingByBirth;
     qint64 m_oldBirthLimit;
     QHash<QString, Problem> m_oldAlive;
 
     int m_errors = 0;
     int m_warnings = 0;
     Changes m_changes;
+    mutable QHash<QString, TraitInfo> m_traits;
 };
