@@ -15,9 +15,11 @@ namespace {
 constexpr qint64 noLimit = std::numeric_limits<qint64>::min();
 const QString femaleSex = QStringLiteral("female");
 
-QStringList parentsOf(const QString &fatherId, const QString &motherId)
+using Parents = QVarLengthArray<QString, 2>;
+
+Parents parentsOf(const QString &fatherId, const QString &motherId)
 {
-    QStringList parents;
+    Parents parents;
     if (!fatherId.isEmpty())
         parents.append(fatherId);
     if (!motherId.isEmpty() && motherId != fatherId)
@@ -38,8 +40,9 @@ void unlink(QHash<QString, QStringList> &index, const QString &target, const QSt
 }
 
 // Moves `id` in a reverse index from the targets it named to those it names.
-void relink(QHash<QString, QStringList> &index, const QString &id, const QStringList &before,
-            const QStringList &after)
+template <typename Ids>
+void relink(QHash<QString, QStringList> &index, const QString &id, const Ids &before,
+            const Ids &after)
 {
     for (const QString &target : before) {
         if (!after.contains(target))
@@ -101,6 +104,14 @@ const Character *ProblemChecker::find(const QString &id) const
         return known != m_known.cend() ? known->record : nullptr;
     }
     return m_characters.value(id, nullptr);
+}
+
+const ProblemChecker::Known *ProblemChecker::known(const QString &id) const
+{
+    if (!m_fullPass && !m_characters.value(id, nullptr))
+        return nullptr;
+    const auto found = m_known.constFind(id);
+    return found != m_known.cend() ? &*found : nullptr;
 }
 
 QString ProblemChecker::nameOf(const QString &id) const
@@ -204,6 +215,9 @@ void ProblemChecker::checkAll()
     clear();
     m_fullPass = true;
     m_known.reserve(m_characters.size());
+    m_children.reserve(m_characters.size());
+    m_spousedBy.reserve(m_characters.size());
+    m_byScriptId.reserve(m_characters.size());
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())
             take(it.key(), it.value());
@@ -212,8 +226,7 @@ void ProblemChecker::checkAll()
     std::vector<qint64> dates;
     dates.reserve(size_t(m_known.size()) * 3);
     for (auto it = m_known.begin(); it != m_known.end(); ++it) {
-        const QList<Problem> problems =
-            ownProblems(it.key(), *it->record, it->scriptId, &it->dates);
+        const QList<Problem> problems = ownProblems(it.key(), *it->record, *it, &it->dates);
         dates.insert(dates.end(), it->dates.cbegin(), it->dates.cend());
         if (problems.isEmpty())
             continue;
@@ -308,7 +321,10 @@ void ProblemChecker::take(const QString &id, const Character *character)
                 after.spouseIds.removeAt(i--);
         }
         after.birth = GameCalendar::dateValue(character->birth);
+        after.death = GameCalendar::dateValue(character->death);
+        after.birthGiven = !character->birth.isEmpty();
         after.living = character->death.isEmpty();
+        after.female = character->sex == femaleSex;
         after.dates = before.dates;
     }
 
@@ -336,7 +352,7 @@ void ProblemChecker::take(const QString &id, const Character *character)
         if (wasThere)
             *found = std::move(after);
         else
-            m_known.insert(id, std::move(after));
+            m_known.emplace(id, std::move(after));
         return;
     }
     const auto owned = m_owned.find(id);
@@ -357,7 +373,7 @@ void ProblemChecker::refreshOwn(const QString &id)
         return;
 
     Dates dates;
-    QList<Problem> problems = ownProblems(id, *character, known->scriptId, &dates);
+    QList<Problem> problems = ownProblems(id, *character, *known, &dates);
     const auto owned = m_owned.find(id);
     const bool had = owned != m_owned.end();
     if (had ? problems != *owned : !problems.isEmpty()) {
@@ -378,9 +394,12 @@ void ProblemChecker::refreshOwn(const QString &id)
     }
 }
 
+// Reads the record itself and, for the characters it names, only what the
+// checker keeps of them.
 QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &character,
-                                           const QString &self, Dates *dates) const
+                                           const Known &own, Dates *dates) const
 {
+    const QString &self = own.scriptId;
     QList<Problem> problems;
     const auto report = [&](Kind kind, QStringList ids, QString message) {
         problems.append(Problem{kind, std::move(ids), std::move(message)});
@@ -393,10 +412,9 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     if (character.name.trimmed().isEmpty())
         report(Kind::EmptyName, {id}, tr("%1 has no name.").arg(self));
 
-    const auto dateOf = [&](const QString &text, bool isBirth) {
+    const auto dateOf = [&](const QString &text, qint64 value, bool isBirth) {
         if (text.isEmpty())
             return GameCalendar::invalid;
-        const qint64 value = GameCalendar::dateValue(text);
         if (value == GameCalendar::invalid) {
             report(Kind::InvalidDate, {id},
                    tr("The %1 date %2 of %3 does not exist in the game's calendar.")
@@ -406,8 +424,8 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
         return value;
     };
-    const qint64 birth = dateOf(character.birth, true);
-    const qint64 death = dateOf(character.death, false);
+    const qint64 birth = dateOf(character.birth, own.birth, true);
+    const qint64 death = dateOf(character.death, own.death, false);
     if (birth >= 0 && death >= 0) {
         if (death < birth) {
             report(Kind::DeathBeforeBirth, {id},
@@ -432,15 +450,15 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         if (parentId.isEmpty())
             continue;
         const auto role = [isFather] { return isFather ? tr("father") : tr("mother"); };
-        const Character *parent = find(parentId);
+        const Known *parent = known(parentId);
         if (!parent) {
             unknown(parentId, role());
             continue;
         }
         if (parentId == id)
             continue; // a loop of one, reported with the other loops
-        const auto other = [&] { return nameOf(parentId); };
-        const bool female = parent->sex == femaleSex;
+        const auto other = [parent] { return parent->scriptId; };
+        const bool female = parent->female;
         if (isFather && female) {
             report(Kind::FemaleFather, {id, parentId},
                    tr("%1 has %2 as father, who is female.").arg(self, other()));
@@ -450,7 +468,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
         if (birth < 0)
             continue;
-        const qint64 parentBirth = GameCalendar::dateValue(parent->birth);
+        const qint64 parentBirth = parent->birth;
         if (parentBirth >= 0) {
             if (birth < parentBirth) {
                 report(Kind::BornBeforeParent, {id, parentId},
@@ -461,7 +479,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
                            .arg(self, role(), other()));
             }
         }
-        const qint64 parentDeath = GameCalendar::dateValue(parent->death);
+        const qint64 parentDeath = parent->death;
         if (parentDeath < 0)
             continue;
         if (isFather && birth > parentDeath + GameCalendar::years(1)) {
@@ -502,12 +520,12 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         const QString &spouseId = character.spouseIds.at(i);
         if (spouseId.isEmpty() || character.spouseIds.indexOf(spouseId) < i)
             continue;
-        const Character *spouse = find(spouseId);
+        const Known *spouse = known(spouseId);
         if (!spouse) {
             unknown(spouseId, tr("spouse"));
             continue;
         }
-        const auto other = [&] { return nameOf(spouseId); };
+        const auto other = [spouse] { return spouse->scriptId; };
         const bool mutual = spouse->spouseIds.contains(id);
         if (!mutual) {
             report(Kind::OneSidedMarriage, {id, spouseId},
@@ -517,10 +535,10 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         // The date the writer puts on the add_spouse line: 16 years after the
         // later birth. Worked out here when both births are plain dates.
         const auto date = [&] {
-            return ScriptWriter::marriageDate(character.birth, spouse->birth);
+            return ScriptWriter::marriageDate(character.birth, spouse->record->birth);
         };
         constexpr qint64 plain = GameCalendar::years(200000);
-        const qint64 spouseBirth = GameCalendar::dateValue(spouse->birth);
+        const qint64 spouseBirth = spouse->birth;
         const qint64 married =
             birth >= 0 && spouseBirth >= 0 && birth < plain && spouseBirth < plain
                 ? std::max(birth, spouseBirth) + GameCalendar::years(16)
@@ -531,9 +549,9 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         // Both blocks of a mutual marriage carry the date; report it once.
         if (mutual && spouseId < id)
             continue;
-        if (character.birth.isEmpty() || spouse->birth.isEmpty()) {
+        if (character.birth.isEmpty() || !spouse->birthGiven) {
             const QString reason =
-                character.birth.isEmpty() && spouse->birth.isEmpty()
+                character.birth.isEmpty() && !spouse->birthGiven
                     ? tr("neither has a birth date")
                     : tr("%1 has no birth date").arg(character.birth.isEmpty() ? self : other());
             report(Kind::UndatedMarriage, {id, spouseId},
@@ -543,7 +561,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
         if (married < 0)
             continue; // a birth date is wrong, and that is reported already
-        const qint64 spouseDeath = GameCalendar::dateValue(spouse->death);
+        const qint64 spouseDeath = spouse->death;
         const bool afterOwn = death >= 0 && married > death;
         const bool afterSpouse = spouseDeath >= 0 && married > spouseDeath;
         if (afterOwn || afterSpouse) {
@@ -686,19 +704,21 @@ void ProblemChecker::findAllCycles()
     const size_t count = size_t(m_known.size());
     std::vector<const QString *> ids;
     ids.reserve(count);
-    QHash<QString, int> number;
-    number.reserve(qsizetype(count));
-    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it) {
-        number.insert(it.key(), int(ids.size()));
+    for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+        it->slot = int(ids.size());
         ids.push_back(&it.key());
     }
-    std::vector<std::array<int, 2>> parents(count, {-1, -1});
+    const auto slotOf = [&](const QString &id) {
+        if (id.isEmpty())
+            return -1;
+        const auto known = m_known.constFind(id);
+        return known != m_known.cend() ? known->slot : -1;
+    };
+    std::vector<std::array<int, 2>> parents(count);
     size_t node = 0;
     for (auto it = m_known.cbegin(); it != m_known.cend(); ++it, ++node) {
-        if (!it->fatherId.isEmpty())
-            parents[node][0] = number.value(it->fatherId, -1);
-        if (!it->motherId.isEmpty() && it->motherId != it->fatherId)
-            parents[node][1] = number.value(it->motherId, -1);
+        parents[node][0] = slotOf(it->fatherId);
+        parents[node][1] = it->motherId != it->fatherId ? slotOf(it->motherId) : -1;
     }
 
     std::vector<int> order(count, -1);

@@ -61,8 +61,12 @@ private:
         QString fatherId;
         QString motherId;
         QStringList spouseIds; // without repeats
-        qint64 birth = -1;
-        bool living = false;
+        qint64 birth = -1;     // GameCalendar::dateValue, or invalid
+        qint64 death = -1;
+        bool birthGiven = false;
+        bool living = false; // no death date
+        bool female = false;
+        int slot = -1; // scratch for the loop search of checkAll()
         // The dates the record's block writes.
         Dates dates;
     };
@@ -75,6 +79,7 @@ private:
     };
 
     const Character *find(const QString &id) const;
+    const Known *known(const QString &id) const;
     QString nameOf(const QString &id) const;
     TraitInfo traitInfo(const QString &key) const;
     void countDates(const Dates &dates, int step);
@@ -84,7 +89,7 @@ private:
 
     void take(const QString &id, const Character *character);
     void refreshOwn(const QString &id);
-    QList<Problem> ownProblems(const QString &id, const Character &character, const QString &self,
+    QList<Problem> ownProblems(const QString &id, const Character &character, const Known &own,
                                Dates *dates) const;
     void refreshDuplicate(const QString &scriptId);
     void refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged);
