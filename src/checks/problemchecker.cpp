@@ -27,9 +27,9 @@ Parents parentsOf(const QString &fatherId, const QString &motherId)
     return parents;
 }
 
-// The reverse indexes hold a handful of ids per key; lists cost far less
-// than sets there.
-void unlink(QHash<QString, QStringList> &index, const QString &target, const QString &id)
+using IdGroup = QVarLengthArray<QString, 2>;
+
+void unlink(QHash<QString, IdGroup> &index, const QString &target, const QString &id)
 {
     auto it = index.find(target);
     if (it == index.end())
@@ -41,8 +41,7 @@ void unlink(QHash<QString, QStringList> &index, const QString &target, const QSt
 
 // Moves `id` in a reverse index from the targets it named to those it names.
 template <typename Ids>
-void relink(QHash<QString, QStringList> &index, const QString &id, const Ids &before,
-            const Ids &after)
+void relink(QHash<QString, IdGroup> &index, const QString &id, const Ids &before, const Ids &after)
 {
     for (const QString &target : before) {
         if (!after.contains(target))
@@ -54,7 +53,7 @@ void relink(QHash<QString, QStringList> &index, const QString &id, const Ids &be
     }
 }
 
-void insertAll(QSet<QString> &set, const QStringList &ids)
+template <typename Ids> void insertAll(QSet<QString> &set, const Ids &ids)
 {
     for (const QString &id : ids)
         set.insert(id);
@@ -577,7 +576,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
 
 void ProblemChecker::refreshDuplicate(const QString &scriptId)
 {
-    const QStringList ids = m_byScriptId.value(scriptId);
+    const IdGroup ids = m_byScriptId.value(scriptId);
     const auto found = m_duplicates.constFind(scriptId);
     const Problem *before = found != m_duplicates.cend() ? &*found : nullptr;
     if (ids.size() < 2) {
@@ -587,7 +586,7 @@ void ProblemChecker::refreshDuplicate(const QString &scriptId)
         }
         return;
     }
-    QStringList sorted = ids;
+    QStringList sorted(ids.cbegin(), ids.cend());
     sorted.sort();
     const Problem after{Kind::DuplicateScriptId, sorted,
                         tr("%1 characters share the script id %2.").arg(ids.size()).arg(scriptId)};
@@ -754,16 +753,17 @@ void ProblemChecker::findAllCycles()
                 low[calls.back().first] = std::min(low[calls.back().first], low[current]);
             if (low[current] != order[current])
                 continue;
+            const auto first = std::find(stack.rbegin(), stack.rend(), current).base() - 1;
+            const bool loop = first + 1 != stack.end() || parents[current][0] == current ||
+                              parents[current][1] == current;
             QStringList members;
-            int member;
-            do {
-                member = stack.back();
-                stack.pop_back();
-                onStack[member] = false;
-                members.append(*ids[member]);
-            } while (member != current);
-            if (members.size() > 1 || parents[current][0] == current ||
-                parents[current][1] == current) {
+            for (auto it = first; it != stack.end(); ++it) {
+                onStack[*it] = false;
+                if (loop)
+                    members.append(*ids[*it]);
+            }
+            stack.erase(first, stack.end());
+            if (loop) {
                 std::sort(members.begin(), members.end());
                 setCycle(members);
             }

@@ -52,6 +52,8 @@ public:
 
 private:
     using Dates = QVarLengthArray<qint64, 4>;
+    // Most ids have one or two others in each index: kept inline, unallocated.
+    using IdGroup = QVarLengthArray<QString, 2>;
 
     // What the checker last saw of one record.
     struct Known
@@ -109,10 +111,10 @@ private:
     // names, for the records that have any.
     QHash<QString, QList<Problem>> m_owned;
     // Who names an id as father or mother, and who names it as spouse.
-    QHash<QString, QStringList> m_children;
-    QHash<QString, QStringList> m_spousedBy;
+    QHash<QString, IdGroup> m_children;
+    QHash<QString, IdGroup> m_spousedBy;
 
-    QHash<QString, QStringList> m_byScriptId;
+    QHash<QString, IdGroup> m_byScriptId;
     QHash<QString, Problem> m_duplicates;
 
     // Characters on a loop of parent links, keyed by the smallest id of the
@@ -122,7 +124,7 @@ private:
 
     // Every date the text carries, counted, for the latest one.
     QMap<qint64, int> m_dates;
-    QMap<qint64, QStringList> m_livingByBirth;
+    QMap<qint64, IdGroup> m_livingByBirth;
     qint64 m_oldBirthLimit;
     QHash<QString, Problem> m_oldAlive;
 
