@@ -626,7 +626,9 @@ void ProblemChecker::dropCycle(const QString &key)
 QStringList ProblemChecker::cycleThrough(const QString &id) const
 {
     const Character *start = find(id);
-    if (!start)
+    // No one on a loop is without a child: spares the walk up the ancestry
+    // of every new or relinked child.
+    if (!start || !m_children.contains(id))
         return {};
     QSet<QString> ancestors;
     QStringList stack;
