@@ -534,7 +534,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         // The date the writer puts on the add_spouse line: 16 years after the
         // later birth. Worked out here when both births are plain dates.
         const auto date = [&] {
-            return ScriptWriter::marriageDate(character.birth, spouse->record->birth);
+            return ScriptWriter::marriageDate(character.birth, find(spouseId)->birth);
         };
         constexpr qint64 plain = GameCalendar::years(200000);
         const qint64 spouseBirth = spouse->birth;

@@ -58,7 +58,7 @@ private:
     // What the checker last saw of one record.
     struct Known
     {
-        const Character *record = nullptr; // trusted only inside checkAll()
+        const Character *record = nullptr; // looked up through the map outside checkAll()
         QString scriptId;
         QString fatherId;
         QString motherId;
