@@ -594,7 +594,7 @@ void ProblemChecker::refreshDuplicate(const QString &scriptId)
     m_duplicates.insert(scriptId, after);
 }
 
-void ProblemChecker::setCycle(const QStringList &members)
+Problem ProblemChecker::cycleProblem(const QStringList &members) const
 {
     QStringList names;
     names.reserve(members.size());
@@ -603,7 +603,12 @@ void ProblemChecker::setCycle(const QStringList &members)
     const QString message = members.size() == 1
                                 ? tr("%1 is their own ancestor.").arg(names.first())
                                 : tr("%1 are their own ancestors.").arg(nameList(names));
-    const Problem problem{Kind::OwnAncestor, members, message};
+    return Problem{Kind::OwnAncestor, members, message};
+}
+
+void ProblemChecker::setCycle(const QStringList &members)
+{
+    const Problem problem = cycleProblem(members);
     add(problem);
     m_cycles.insert(members.first(), problem);
     for (const QString &member : members)
@@ -669,18 +674,15 @@ QStringList ProblemChecker::cycleThrough(const QString &id) const
 
 void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged)
 {
-    // Only a changed link can make or break a loop; a touched member may
-    // also have a new script id to show.
+    // Only a changed link can make or break a loop, and every loop it makes
+    // or breaks runs through the record whose link changed.
     QSet<QString> seeds = linkChanged;
-    for (const QSet<QString> *ids : {&touched, &linkChanged}) {
-        for (const QString &id : *ids) {
-            const QString key = m_cycleOf.value(id);
-            if (key.isEmpty())
-                continue;
-            const QStringList members = m_cycles.value(key).characterIds;
-            insertAll(seeds, members);
-            dropCycle(key);
-        }
+    for (const QString &id : linkChanged) {
+        const QString key = m_cycleOf.value(id);
+        if (key.isEmpty())
+            continue;
+        insertAll(seeds, m_cycles.value(key).characterIds);
+        dropCycle(key);
     }
     for (const QString &seed : std::as_const(seeds)) {
         if (m_cycleOf.contains(seed))
@@ -695,6 +697,17 @@ void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QStr
                 dropCycle(key);
         }
         setCycle(members);
+    }
+
+    // The other touched members of a loop may have a new script id to show.
+    for (const QString &id : touched) {
+        const QString key = m_cycleOf.value(id);
+        if (key.isEmpty() || linkChanged.contains(id))
+            continue;
+        const auto found = m_cycles.find(key);
+        const Problem after = cycleProblem(found->characterIds);
+        replace(&*found, &after);
+        *found = after;
     }
 }
 

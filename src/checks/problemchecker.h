@@ -97,6 +97,7 @@ private:
     void refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged);
     void findAllCycles();
     QStringList cycleThrough(const QString &id) const;
+    Problem cycleProblem(const QStringList &members) const;
     void setCycle(const QStringList &members);
     void dropCycle(const QString &key);
     void refreshOldAlive(const QSet<QString> &touched);
