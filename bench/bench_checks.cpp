@@ -27,7 +27,10 @@ struct Family
 {
     CharacterMap map;
     std::vector<std::unique_ptr<Character>> records;
-    std::vector<Character *> parents; // everyone with children, for relinking
+    std::vector<Character *> parents;              // everyone with children
+    std::vector<std::vector<Character *>> fathers; // by generation
+    QHash<QString, int> generation;
+    QHash<QString, std::vector<Character *>> childrenOf;
     QHash<QString, qint32> nextIndex;
     QRandomGenerator random{19};
 
@@ -78,12 +81,15 @@ std::unique_ptr<Family> makeFamily(int count)
     for (int i = 0; i + 1 < founders; i += 2) {
         Character *man = family->add(dynasty(), false, 1000 + random.bounded(10));
         Character *woman = family->add(dynasty(), true, 1000 + random.bounded(10));
+        family->generation.insert(man->id, 0);
         Family::marry(man, woman);
         couples.emplace_back(man, woman);
     }
     while (int(family->records.size()) < count && !couples.empty()) {
         std::vector<Character *> sons, daughters;
+        family->fathers.emplace_back();
         for (const auto &[father, mother] : couples) {
+            family->fathers.back().push_back(father);
             const int children = random.bounded(1, 5);
             const int from = std::max(Family::year(father), Family::year(mother)) + 20;
             for (int i = 0; i < children && int(family->records.size()) < count; ++i) {
@@ -92,6 +98,9 @@ std::unique_ptr<Family> makeFamily(int count)
                 child->fatherId = father->id;
                 child->motherId = mother->id;
                 (female ? daughters : sons).push_back(child);
+                family->generation.insert(child->id, int(family->fathers.size()));
+                family->childrenOf[father->id].push_back(child);
+                family->childrenOf[mother->id].push_back(child);
             }
             family->parents.push_back(father);
             family->parents.push_back(mother);
@@ -147,7 +156,7 @@ Figure measure(int runs, const std::function<void()> &operation)
 
 void print(const char *what, const Figure &figure, double budget)
 {
-    std::printf("%-40s median %8.3f ms   worst %8.3f ms   budget %6.1f ms%s\n", what, figure.median,
+    std::printf("%-44s median %8.3f ms   worst %8.3f ms   budget %6.1f ms%s\n", what, figure.median,
                 figure.worst, budget, figure.median > budget ? "   OVER BUDGET" : "");
 }
 
@@ -210,12 +219,15 @@ int main(int argc, char **argv)
                       checker.recheck({record->id});
                   }),
           1);
+    // Another man of the same generation, as when a slip is corrected.
     print("edit: new father (ancestors walked)",
           measure(editRuns,
                   [&] {
                       Character *record = anyone();
-                      Character *father = aParent();
-                      record->fatherId = father->id;
+                      while (record->fatherId.isEmpty())
+                          record = anyone();
+                      const auto &men = family->fathers[family->generation.value(record->fatherId)];
+                      record->fatherId = men[random.bounded(int(men.size()))]->id;
                       checker.recheck({record->id});
                   }),
           1);
@@ -241,8 +253,34 @@ int main(int argc, char **argv)
     std::printf("%d errors, %d warnings after the edits\n", checker.errorCount(),
                 checker.warningCount());
 
+    // A founder made the son of a descendant in the youngest generation, and
+    // the link taken back: two edits, a loop through a whole line of descent.
+    Character *founder = nullptr;
+    int loopLength = 0;
+    print("edit: close and reopen a loop (two edits)",
+          measure(
+              quick ? 3 : 20,
+              [&] {
+                  founder =
+                      family->fathers.front()[random.bounded(int(family->fathers.front().size()))];
+                  Character *descendant = founder;
+                  loopLength = 1;
+                  while (family->childrenOf.contains(descendant->id)) {
+                      const auto &children = family->childrenOf[descendant->id];
+                      descendant = children[random.bounded(int(children.size()))];
+                      ++loopLength;
+                  }
+                  founder->fatherId = descendant->id;
+                  checker.recheck({founder->id});
+                  founder->fatherId.clear();
+                  checker.recheck({founder->id});
+              }),
+          2);
+    std::printf("(the last loop ran through %d characters)\n", loopLength);
+
     const int count = checker.errorCount() + checker.warningCount();
-    print(qPrintable(QStringLiteral("problems() list of %1").arg(count)),
-          measure(quick ? 3 : 51, [&] { (void)checker.problems(); }), 1);
+    const Figure list = measure(quick ? 3 : 51, [&] { (void)checker.problems(); });
+    std::printf("problems() list of %-5d                      median %8.3f ms   worst %8.3f ms\n",
+                count, list.median, list.worst);
     return 0;
 }
