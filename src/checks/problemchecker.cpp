@@ -274,7 +274,7 @@ ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
             linkChanged.insert(id);
         take(id, character);
         if (character)
-            scriptIds.insert(m_known.value(id).scriptId);
+            scriptIds.insert(m_known.constFind(id)->scriptId);
     }
 
     // A record's own problems read only the record and the characters it
