@@ -1,4 +1,4 @@
-#include "gamecalendar.h"
+#include "checks/gamecalendar.h"
 
 namespace GameCalendar {
 

@@ -1,4 +1,4 @@
-#include "problem.h"
+#include "checks/problem.h"
 
 Problem::Severity Problem::severityOf(Kind kind)
 {

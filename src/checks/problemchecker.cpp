@@ -1,4 +1,4 @@
-#include "problemchecker.h"
+#include "checks/problemchecker.h"
 
 #include "characters/scriptwriter.h"
 #include "checks/gamecalendar.h"
