@@ -16,8 +16,6 @@
 #include <QTest>
 #include <QtMath>
 
-#include <memory>
-
 namespace {
 
 int colourDistance(QRgb a, QRgb b)
@@ -56,6 +54,32 @@ void clickIndicator(QCheckBox *box)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
 }
 
+// The program's window as start-up builds it, shown, with the trait pages
+// (the TARQ group included) opened as a user opens them.
+struct ThemedWindow
+{
+    MainWindow *main = new MainWindow;
+    WindowFrame frame{nullptr, main};
+
+    ThemedWindow()
+    {
+        main->frame = &frame;
+        frame.show();
+    }
+    bool openTraitPages()
+    {
+        clickIndicator(main->ui->rtraits_checkBox);
+        main->ui->traitTabs->setCurrentWidget(main->ui->personalityTraitTab);
+        clickIndicator(main->ui->TARQ_checkBox);
+        return main->ui->traitTabs->isVisible() && main->ui->rude->isVisible();
+    }
+    // The widget as it shows in the window, frame and all.
+    QImage shot(const QWidget *widget)
+    {
+        return frame.grab(QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size())).toImage();
+    }
+};
+
 } // namespace
 
 class TestThemedWindow : public QObject
@@ -65,95 +89,72 @@ class TestThemedWindow : public QObject
 private slots:
     void initTestCase();
     void statusMessageIsReadable();
-    void checkedTraitButtonStandsOut_data();
-    void checkedTraitButtonStandsOut();
-
-private:
-    // The widget as it shows in the window, frame and all.
-    QImage shot(const QWidget *widget) const;
-
-    MainWindow *main = nullptr;
-    std::unique_ptr<WindowFrame> frame;
+    void checkedTraitButtonsStandOut_data();
+    void checkedTraitButtonsStandOut();
 };
 
 void TestThemedWindow::initTestCase()
 {
     Startup::applyTheme(*qApp);
     QVERIFY(!qApp->styleSheet().isEmpty());
-    main = new MainWindow;
-    frame = std::make_unique<WindowFrame>(nullptr, main);
-    main->frame = frame.get();
-    frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-
-    // The trait pages, the TARQ group included, as the user opens them.
-    clickIndicator(main->ui->rtraits_checkBox);
-    QVERIFY(main->ui->traitTabs->isVisible());
-    main->ui->traitTabs->setCurrentWidget(main->ui->personalityTraitTab);
-    clickIndicator(main->ui->TARQ_checkBox);
-    QVERIFY(main->ui->rude->isVisible());
-}
-
-QImage TestThemedWindow::shot(const QWidget *widget) const
-{
-    return frame->grab(QRect(widget->mapTo(frame.get(), QPoint(0, 0)), widget->size())).toImage();
 }
 
 void TestThemedWindow::statusMessageIsReadable()
 {
-    QStatusBar *bar = main->ui->statusbar;
-    bar->clearMessage();
-    const QImage empty = shot(bar);
+    ThemedWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window.frame));
+    QStatusBar *bar = window.main->ui->statusbar;
+    const QImage empty = window.shot(bar);
 
     // With no document open, the command answers in the status bar.
-    main->ui->actionOpen_in_File_Explorer->trigger();
+    window.main->ui->actionOpen_in_File_Explorer->trigger();
     QCOMPARE(bar->currentMessage(), QStringLiteral("No File Open"));
-    const Change text = change(empty, shot(bar), 100);
+    const Change text = change(empty, window.shot(bar), 100);
     QVERIFY2(
         text.pixels >= 40 && text.largest >= 150,
         qPrintable(
             QStringLiteral("%1 pixels changed, by %2 at most").arg(text.pixels).arg(text.largest)));
-    bar->clearMessage();
 }
 
-void TestThemedWindow::checkedTraitButtonStandsOut_data()
+void TestThemedWindow::checkedTraitButtonsStandOut_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("key");
-    QTabWidget *tabs = main->ui->traitTabs;
-    for (int page = 0; page < tabs->count(); ++page) {
-        for (const QPushButton *button : tabs->widget(page)->findChildren<QPushButton *>())
-            QTest::newRow(qPrintable(button->objectName())) << page << button->objectName();
-    }
+    QTest::newRow("Personality") << 0;
+    QTest::newRow("Education") << 1;
+    QTest::newRow("Congenital") << 2;
 }
 
-void TestThemedWindow::checkedTraitButtonStandsOut()
+void TestThemedWindow::checkedTraitButtonsStandOut()
 {
     QFETCH(int, page);
-    QFETCH(QString, key);
-    QTabWidget *tabs = main->ui->traitTabs;
+    ThemedWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window.frame));
+    QVERIFY(window.openTraitPages());
+    QTabWidget *tabs = window.main->ui->traitTabs;
     QTabBar *bar = tabs->tabBar();
-    if (tabs->currentIndex() != page)
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
     QCOMPARE(tabs->currentIndex(), page);
-    auto *button = tabs->widget(page)->findChild<QPushButton *>(key);
-    QVERIFY(button && button->isVisible());
 
-    QTest::mouseMove(button);
-    const QImage unchecked = shot(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(button->isChecked());
-    const QImage checked = shot(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!button->isChecked());
+    const QList<QPushButton *> buttons = tabs->widget(page)->findChildren<QPushButton *>();
+    QVERIFY(buttons.size() >= 35);
+    for (QPushButton *button : buttons) {
+        const QByteArray key = button->objectName().toLatin1();
+        QVERIFY2(button->isVisible(), key);
+        QTest::mouseMove(button);
+        const QImage unchecked = window.shot(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(button->isChecked(), key);
+        const QImage checked = window.shot(button);
 
-    // A ring a few pixels wide around the picture, in a colour far from what
-    // was there: at least a third of the button's 625 pixels.
-    const Change ring = change(unchecked, checked, 80);
-    QVERIFY2(
-        ring.pixels >= 625 / 3,
-        qPrintable(
-            QStringLiteral("%1 pixels changed, by %2 at most").arg(ring.pixels).arg(ring.largest)));
+        // A ring a few pixels wide around the picture, in a colour far from
+        // what was there: at least a third of the button's 625 pixels.
+        const Change ring = change(unchecked, checked, 80);
+        QVERIFY2(ring.pixels >= 625 / 3,
+                 qPrintable(QStringLiteral("%1: %2 pixels changed, by %3 at most")
+                                .arg(QLatin1String(key))
+                                .arg(ring.pixels)
+                                .arg(ring.largest)));
+    }
 }
 
 QTEST_MAIN(TestThemedWindow)

@@ -14,8 +14,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <memory>
-
 namespace {
 
 enum Page { Personality, Education, Congenital };
@@ -197,63 +195,53 @@ class TestTraitCatalogue : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void button_data();
-    void button();
+    void buttonsOfPage_data();
+    void buttonsOfPage();
     void everyButtonIsListedOnce();
     void noTwoWidgetsShareACell();
-
-private:
-    std::unique_ptr<MainWindow> window;
 };
 
-void TestTraitCatalogue::initTestCase()
+void TestTraitCatalogue::buttonsOfPage_data()
 {
-    window = std::make_unique<MainWindow>();
-}
-
-void TestTraitCatalogue::button_data()
-{
-    QTest::addColumn<QString>("key");
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("toolTip");
-    for (const Expected &button : expectedButtons)
-        QTest::newRow(button.key) << QString::fromLatin1(button.key) << int(button.page)
-                                  << button.row << button.column
-                                  << QString::fromUtf8(button.toolTip);
+    QTest::newRow("Personality") << int(Personality);
+    QTest::newRow("Education") << int(Education);
+    QTest::newRow("Congenital") << int(Congenital);
 }
 
-void TestTraitCatalogue::button()
+void TestTraitCatalogue::buttonsOfPage()
 {
-    QFETCH(QString, key);
     QFETCH(int, page);
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(QString, toolTip);
-
-    auto *button = window->ui->traitTabs->findChild<QPushButton *>(key);
-    QVERIFY(button);
-    QWidget *pageWidget = button->parentWidget();
+    MainWindow window;
+    QWidget *pageWidget = window.ui->traitTabs->widget(page);
     QCOMPARE(pageWidget->objectName(), QLatin1String(pageNames[page]));
-    QCOMPARE(window->ui->traitTabs->indexOf(pageWidget), page);
     auto *grid = qobject_cast<QGridLayout *>(pageWidget->layout());
     QVERIFY(grid);
-    int foundRow = -1, foundColumn = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(button), &foundRow, &foundColumn, &rowSpan, &columnSpan);
-    QCOMPARE(QPoint(foundColumn, foundRow), QPoint(column, row));
-    QCOMPARE(QSize(columnSpan, rowSpan), QSize(1, 1));
-    QCOMPARE(button->toolTip(), toolTip);
 
-    const QImage expectedPicture =
-        pictureOf(QIcon(QStringLiteral(":/traits/%1 traits/assets/%2.png")
-                            .arg(QLatin1String(pageFolders[page]), pictureName(key))));
-    QVERIFY(!expectedPicture.isNull());
-    QVERIFY(pictureOf(button->icon()) == expectedPicture);
-    const bool narrowIcon = page == Personality || (page == Education && row == 0);
-    QCOMPARE(button->iconSize(), narrowIcon ? QSize(25, 27) : QSize(27, 27));
-    QCOMPARE(button->styleSheet(), styleSheet(Page(page)));
+    for (const Expected &expected : expectedButtons) {
+        if (expected.page != page)
+            continue;
+        const QString key = QString::fromLatin1(expected.key);
+        auto *button = window.ui->traitTabs->findChild<QPushButton *>(key);
+        QVERIFY2(button, expected.key);
+        QVERIFY2(button->parentWidget() == pageWidget, expected.key);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(button), &row, &column, &rowSpan, &columnSpan);
+        QVERIFY2(
+            row == expected.row && column == expected.column,
+            qPrintable(QStringLiteral("%1 is in row %2, column %3").arg(key).arg(row).arg(column)));
+        QCOMPARE(QSize(columnSpan, rowSpan), QSize(1, 1));
+        QCOMPARE(button->toolTip(), QString::fromUtf8(expected.toolTip));
+
+        const QImage picture =
+            pictureOf(QIcon(QStringLiteral(":/traits/%1 traits/assets/%2.png")
+                                .arg(QLatin1String(pageFolders[page]), pictureName(key))));
+        QVERIFY2(!picture.isNull(), expected.key);
+        QVERIFY2(pictureOf(button->icon()) == picture, expected.key);
+        const bool narrowIcon = page == Personality || (page == Education && expected.row == 0);
+        QCOMPARE(button->iconSize(), narrowIcon ? QSize(25, 27) : QSize(27, 27));
+        QCOMPARE(button->styleSheet(), styleSheet(Page(page)));
+    }
 }
 
 void TestTraitCatalogue::everyButtonIsListedOnce()
@@ -263,8 +251,9 @@ void TestTraitCatalogue::everyButtonIsListedOnce()
         listed.insert(QString::fromLatin1(button.key));
     QCOMPARE(listed.size(), 109);
 
+    MainWindow window;
     QSet<QString> found;
-    const QList<QPushButton *> buttons = window->ui->traitTabs->findChildren<QPushButton *>();
+    const QList<QPushButton *> buttons = window.ui->traitTabs->findChildren<QPushButton *>();
     for (const QPushButton *button : buttons)
         found.insert(button->objectName());
     QCOMPARE(buttons.size(), 109);
@@ -274,8 +263,9 @@ void TestTraitCatalogue::everyButtonIsListedOnce()
 
 void TestTraitCatalogue::noTwoWidgetsShareACell()
 {
-    for (int page = 0; page < window->ui->traitTabs->count(); ++page) {
-        auto *grid = qobject_cast<QGridLayout *>(window->ui->traitTabs->widget(page)->layout());
+    MainWindow window;
+    for (int page = 0; page < window.ui->traitTabs->count(); ++page) {
+        auto *grid = qobject_cast<QGridLayout *>(window.ui->traitTabs->widget(page)->layout());
         QVERIFY(grid);
         QMap<QPair<int, int>, QString> taken;
         for (int i = 0; i < grid->count(); ++i) {
@@ -291,10 +281,10 @@ void TestTraitCatalogue::noTwoWidgetsShareACell()
         }
     }
     // The TARQ box holds the first cell of the personality page's last row.
+    QGridLayout *personality = window.ui->gridLayout_4;
     int row, column, rowSpan, columnSpan;
-    window->ui->gridLayout_4->getItemPosition(
-        window->ui->gridLayout_4->indexOf(window->ui->TARQ_checkBox), &row, &column, &rowSpan,
-        &columnSpan);
+    personality->getItemPosition(personality->indexOf(window.ui->TARQ_checkBox), &row, &column,
+                                 &rowSpan, &columnSpan);
     QCOMPARE(QPoint(column, row), QPoint(0, 7));
 }
 
