@@ -123,10 +123,14 @@ void WindowFrame::fitTitle()
         const int room = titleRoom();
         int textRoom = room - chrome;
         label->setText(shown);
-        for (int overflow = label->sizeHint().width() - room; overflow > 0 && textRoom > 0;
-             overflow = label->sizeHint().width() - room) {
+        while (label->sizeHint().width() > room) {
+            if (textRoom <= 0) {
+                shown = ellipsis;
+                break;
+            }
             shown = metrics.elidedText(fullTitle, Qt::ElideMiddle, textRoom);
             label->setText(shown);
+            // The label may need a pixel more than the text's advance.
             textRoom -= qMax(1, label->sizeHint().width() - room);
         }
     }
