@@ -35,6 +35,21 @@ QSet<QString> traitPicturePaths()
     return paths;
 }
 
+// How many rows and columns at each edge are fully transparent.
+int transparentMargin(const QImage &image)
+{
+    const int side = qMin(image.width(), image.height());
+    for (int margin = 0; margin < side / 2; ++margin) {
+        const int far = side - 1 - margin;
+        for (int i = margin; i <= far; ++i) {
+            if (image.pixelColor(i, margin).alpha() || image.pixelColor(i, far).alpha() ||
+                image.pixelColor(margin, i).alpha() || image.pixelColor(far, i).alpha())
+                return margin;
+        }
+    }
+    return side / 2;
+}
+
 } // namespace
 
 void TestResources::bundleHoldsExactlyTheListedFiles()
@@ -68,8 +83,9 @@ void TestResources::traitPicturesAreDistinct50x50WithAlpha()
         QVERIFY2(!image.isNull(), qPrintable(path));
         QCOMPARE(image.size(), QSize(50, 50));
         QVERIFY2(image.hasAlphaChannel(), qPrintable(path));
-        // Transparent corners: the picture is a badge, not a filled square.
-        QVERIFY2(image.pixelColor(0, 0).alpha() == 0, qPrintable(path));
+        // A transparent margin all around: the trait buttons draw their
+        // checked frame there, under the picture.
+        QVERIFY2(transparentMargin(image) >= 6, qPrintable(path));
 
         image = image.convertToFormat(QImage::Format_ARGB32);
         const QByteArray pixels(reinterpret_cast<const char *>(image.constBits()),

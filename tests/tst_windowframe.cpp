@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -57,6 +58,14 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton b
     QApplication::sendEvent(widget, &event);
 }
 
+// A changed size hint travels up the widget tree one posted layout request
+// per level; let it arrive at the window.
+void settleLayouts()
+{
+    for (int level = 0; level < 10; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 QImage iconImage(const QIcon &icon)
 {
     return icon.pixmap(16).toImage();
@@ -78,6 +87,8 @@ private slots:
     void form();
     void titleBarOrder();
     void title();
+    void longTitleIsElided_data();
+    void longTitleIsElided();
     void drag_data();
     void drag();
     void doubleClick_data();
@@ -121,7 +132,8 @@ void TestWindowFrame::form_data()
     row("header", "QWidget", {0, 0}, {QWIDGETSIZE_MAX, 28});
     row("LHeader", "QWidget", {0, 0}, unbounded);
     row("icon", "QLabel", {16, 16}, {16, 16});
-    row("title", "QLabel", {0, 0}, unbounded);
+    // The title's minimum follows its font (see longTitleIsElided).
+    row("title", "QLabel", {}, unbounded);
     row("minimum", "QPushButton", button, button);
     row("maximum", "QPushButton", button, button);
     row("close", "QPushButton", button, button);
@@ -151,7 +163,8 @@ void TestWindowFrame::form()
     QVERIFY(object);
     QCOMPARE(QString::fromLatin1(object->metaObject()->className()), className);
     if (auto *widget = qobject_cast<QWidget *>(object)) {
-        QCOMPARE(widget->minimumSize(), minimumSize);
+        if (minimumSize.isValid())
+            QCOMPARE(widget->minimumSize(), minimumSize);
         QCOMPARE(widget->maximumSize(), maximumSize);
         if (auto *button = qobject_cast<QPushButton *>(widget))
             QCOMPARE(button->iconSize(), QSize(16, 16));
@@ -193,6 +206,78 @@ void TestWindowFrame::title()
     frame.setTitle(QStringLiteral("notes.txt*"));
     QCOMPARE(label->text(), QStringLiteral("notes.txt*"));
     QCOMPARE(frame.windowTitle(), QStringLiteral("notes.txt*"));
+}
+
+void TestWindowFrame::longTitleIsElided_data()
+{
+    QTest::addColumn<bool>("setBeforeShowing");
+    QTest::newRow("set while shown") << false;
+    QTest::newRow("set before showing") << true;
+}
+
+void TestWindowFrame::longTitleIsElided()
+{
+    QFETCH(bool, setBeforeShowing);
+    const QString path = QStringLiteral("/home/user/") +
+                         QStringLiteral("a folder with a long name/").repeated(60) +
+                         QStringLiteral("notes.txt*");
+    const QChar ellipsis(0x2026);
+
+    WindowFrame frame(nullptr, new Body);
+    frame.move(100, 100);
+    if (setBeforeShowing)
+        frame.setTitle(path);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QVERIFY(frame.width() <= frame.screen()->availableGeometry().width());
+    const int width = frame.width();
+    const int minimumWidth = frame.minimumSizeHint().width();
+    if (!setBeforeShowing)
+        frame.setTitle(path);
+    settleLayouts();
+
+    // The window keeps its size, may still shrink as far as before, and
+    // still names the whole path.
+    QCOMPARE(frame.width(), width);
+    QCOMPARE(frame.minimumSizeHint().width(), minimumWidth);
+    QCOMPARE(frame.windowTitle(), path);
+
+    auto *label = frame.findChild<QLabel *>(QStringLiteral("title"));
+    auto *strip = frame.findChild<QWidget *>(QStringLiteral("LHeader"));
+    auto *minimum = frame.findChild<QPushButton *>(QStringLiteral("minimum"));
+    const auto buttonsInStrip = [&] {
+        for (const char *name : {"minimum", "maximum", "close"}) {
+            auto *button = frame.findChild<QPushButton *>(QLatin1String(name));
+            if (!button->isHidden() && !strip->rect().contains(button->geometry()))
+                return false;
+        }
+        return true;
+    };
+    // Elided in the middle: the start of the path and the file's name show.
+    const QString shown = label->text();
+    QVERIFY2(shown.contains(ellipsis), qPrintable(shown));
+    QVERIFY2(shown.startsWith(QLatin1String("/home/user/a folder")), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QLatin1String("notes.txt*")), qPrintable(shown));
+    QCOMPARE(label->toolTip(), path);
+    QVERIFY(label->sizeHint().width() <= label->width());
+    QVERIFY(label->geometry().right() < minimum->geometry().left());
+    QVERIFY(buttonsInStrip());
+
+    // More room shows more of the path: a wider window, or a hidden button.
+    frame.resize(width + 200, frame.height());
+    settleLayouts();
+    const QString wider = label->text();
+    QVERIFY2(wider.size() > shown.size() && wider.contains(ellipsis), qPrintable(wider));
+    frame.enableMinimum(false);
+    settleLayouts();
+    QVERIFY(label->text().size() > wider.size());
+    QVERIFY(label->sizeHint().width() <= label->width());
+    QVERIFY(buttonsInStrip());
+
+    // A title that fits shows whole, without a tooltip.
+    frame.setTitle(QStringLiteral("notes.txt"));
+    QCOMPARE(label->text(), QStringLiteral("notes.txt"));
+    QVERIFY(label->toolTip().isEmpty());
 }
 
 enum class DragCase { Plain, MiddleBefore, MiddleDuring, OtherReleased, BodyPressAfter };

@@ -992,6 +992,22 @@ QImage finish(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Every trait picture is drawn on a 50 x 50 canvas that is then shrunk into
+// the middle of the image, leaving a transparent margin all around. The trait
+// buttons draw their checked frame in their outer pixels, under the icon; a
+// picture reaching the edges would cover it, and a checked button would look
+// like an unchecked one. 8 of 50 pixels leave about 4 pixels of the frame
+// visible on the 25-pixel buttons, and 3 where the icon is 27 pixels.
+constexpr qreal traitMargin = 8;
+
+void beginTraitPicture(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(traitMargin, traitMargin);
+    const qreal scale = (50 - 2 * traitMargin) / 50;
+    p.scale(scale, scale);
+}
+
 enum class Mood { Virtue, Vice, Neutral };
 
 Mood moodOf(const QString &key)
@@ -1023,7 +1039,7 @@ QImage personalityPicture(const QString &key, const Glyph &glyph)
 {
     QImage image = blank(50);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    beginTraitPicture(p);
     switch (moodOf(key)) {
     case Mood::Virtue:
         roundBadge(p, QColor(60, 120, 200), QColor(28, 62, 120), QColor(150, 195, 245));
@@ -1043,7 +1059,7 @@ QImage childhoodPicture(const Glyph &glyph)
 {
     QImage image = blank(50);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    beginTraitPicture(p);
     roundBadge(p, QColor(20, 170, 160), QColor(8, 90, 85), QColor(150, 240, 225));
     glyph(p);
     return finish(image);
@@ -1071,7 +1087,7 @@ QImage educationPicture(const QColor &skill, int level, const Glyph &glyph)
 {
     QImage image = blank(50);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    beginTraitPicture(p);
 
     // Higher levels: brighter badge and a heavier, lighter border; the top
     // level is framed in gold.
@@ -1112,7 +1128,7 @@ QImage gradedPicture(bool good, int grade, const Glyph &glyph)
 {
     QImage image = blank(50);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    beginTraitPicture(p);
     if (good) {
         // Green for the first grades, turning to gold at the top.
         static const QColor tops[] = {{60, 150, 70}, {110, 160, 40}, {200, 160, 30}};
@@ -1153,7 +1169,7 @@ QImage congenitalPicture(const Glyph &glyph)
 {
     QImage image = blank(50);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    beginTraitPicture(p);
     congenitalBadge(p, QColor(95, 85, 150), QColor(45, 40, 80), QColor(175, 165, 220));
     glyph(p);
     return finish(image);

@@ -95,7 +95,10 @@ void Ui_WindowFrame::setupUi(QFrame *frame)
     title->setStyleSheet(QStringLiteral("color: #eee; margin-left:5px;"));
     horizontalLayout_2->addWidget(title);
 
-    horizontalSpacer = new QSpacerItem(419, 18, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // The stretch asks for no width of its own: it takes only what the title
+    // leaves, so that a long title, elided to the room there is, is not
+    // squeezed further to make way for it.
+    horizontalSpacer = new QSpacerItem(0, 18, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout_2->addItem(horizontalSpacer);
 
     minimum = makeTitleButton(LHeader, "minimum", plainButtonStyle);

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -73,9 +74,12 @@ WindowFrame::WindowFrame(QWidget *parent, QWidget *child)
     // the icon a window sets.
     setWindowIcon(QIcon(faviconPath));
     // The children cover the frame up to its edges, so the resize border has
-    // to see the mouse events of the whole window.
+    // to see the mouse events of the whole window. That filter also sees the
+    // title strip's resizes, which fit the title.
     setMouseTracking(true);
     QCoreApplication::instance()->installEventFilter(this);
+#else
+    ui->LHeader->installEventFilter(this);
 #endif
 
     if (child) {
@@ -98,23 +102,75 @@ WindowFrame::~WindowFrame()
 
 void WindowFrame::setTitle(const QString &text)
 {
-    ui->title->setText(text);
+    fullTitle = text;
     setWindowTitle(text);
+    fitTitle();
+}
+
+void WindowFrame::fitTitle()
+{
+    QLabel *label = ui->title;
+    const QFontMetrics metrics = label->fontMetrics();
+    const QString ellipsis(QChar(0x2026));
+    // Besides its text the label needs room for its margin and indent. Its
+    // minimum is an ellipsis, so that no title widens the window.
+    const int chrome = label->sizeHint().width() - metrics.horizontalAdvance(label->text());
+    label->setMinimumWidth(chrome + metrics.horizontalAdvance(ellipsis));
+
+    QString shown = fullTitle;
+    if (ui->LHeader->isVisible()) {
+        // Until the strip is shown it has no width of its own to fit into.
+        const int room = titleRoom();
+        int textRoom = room - chrome;
+        label->setText(shown);
+        while (label->sizeHint().width() > room) {
+            if (textRoom <= 0) {
+                shown = ellipsis;
+                break;
+            }
+            shown = metrics.elidedText(fullTitle, Qt::ElideMiddle, textRoom);
+            label->setText(shown);
+            // The label may need a pixel more than the text's advance.
+            textRoom -= qMax(1, label->sizeHint().width() - room);
+        }
+    }
+    label->setText(shown);
+    label->setToolTip(shown == fullTitle ? QString() : fullTitle);
+}
+
+int WindowFrame::titleRoom() const
+{
+    const QLayout *strip = ui->LHeader->layout();
+    const QMargins margins = strip->contentsMargins();
+    int room = ui->LHeader->contentsRect().width() - margins.left() - margins.right();
+    int items = 0;
+    for (int i = 0; i < strip->count(); ++i) {
+        QLayoutItem *item = strip->itemAt(i);
+        if (item->widget() && item->isEmpty())
+            continue; // a hidden button
+        ++items;
+        if (item->widget() != ui->title)
+            room -= item->minimumSize().width();
+    }
+    return room - qMax(0, strip->spacing()) * qMax(0, items - 1);
 }
 
 void WindowFrame::enableMinimum(bool enable)
 {
     ui->minimum->setVisible(enable);
+    fitTitle();
 }
 
 void WindowFrame::enableMaximum(bool enable)
 {
     ui->maximum->setVisible(enable);
+    fitTitle();
 }
 
 void WindowFrame::enableClose(bool enable)
 {
     ui->close->setVisible(enable);
+    fitTitle();
 }
 
 void WindowFrame::setTitleIcon(const QString &path)
@@ -165,6 +221,9 @@ bool WindowFrame::isTitleStrip(const QWidget *widget) const
 
 bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->LHeader &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitTitle();
     if (watched == mainBody) {
         if (event->type() == QEvent::HideToParent) {
             hide();

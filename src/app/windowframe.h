@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QString>
 
 class QCloseEvent;
 class QEvent;
@@ -47,6 +48,13 @@ private slots:
 private:
     void toggleMaximized();
     bool isTitleStrip(const QWidget *widget) const;
+    // Shows the title in the title label, elided in the middle when the
+    // strip has too little room for all of it; the full text is then the
+    // label's tooltip (and always the window title).
+    void fitTitle();
+    // The width the title label may take without pushing the strip's other
+    // items out of it.
+    int titleRoom() const;
     // Resize cursor and interactive resize at the edges, for every mouse
     // event in this window (the children cover the frame up to its edges).
     // Returns true when it took the event.
@@ -54,6 +62,8 @@ private:
 
     Ui_WindowFrame *ui;
     QWidget *mainBody;
+    // The title as last set, before any eliding.
+    QString fullTitle;
     // Press position in frame coordinates while the title strip is dragged;
     // (0, 0) when no drag is in progress.
     QPoint dragPosition;

@@ -35,9 +35,10 @@ QAction *viewAction(QGraphicsView *view, const QString &text, const QList<QKeySe
 TreeViewController::TreeViewController(QGraphicsView *view, Finder finder, QObject *parent)
     : QObject(parent)
     , view(view)
+    , viewport(view->viewport())
     , finder(std::move(finder))
 {
-    view->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 
     connect(
         viewAction(view, tr("Zoom In"),
@@ -169,7 +170,7 @@ void TreeViewController::showBackgroundMenu(const QPoint &globalPos)
 
 bool TreeViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != view->viewport())
+    if (watched != viewport)
         return QObject::eventFilter(watched, event);
 
     if (event->type() == QEvent::Wheel) {

@@ -7,6 +7,7 @@
 class QAction;
 class QGraphicsItem;
 class QGraphicsView;
+class QWidget;
 
 // Zoom, fit, export and find for the family-tree view. The view keeps its
 // own behaviour (scroll-hand drag, the tokens' menus); this adds Ctrl+wheel
@@ -51,5 +52,9 @@ private:
     void showBackgroundMenu(const QPoint &globalPos);
 
     QGraphicsView *view;
+    // The widget the filter watches. Compared by address only: while the view
+    // is being destroyed its viewport still sends events here, and the half
+    // destroyed view must not be asked for anything then.
+    QWidget *viewport;
     Finder finder;
 };
