@@ -51,7 +51,9 @@ public:
     int warningCount() const { return m_warnings; }
 
 private:
-    using Dates = QVarLengthArray<qint64, 4>;
+    // A QList: as a QVarLengthArray, dates copied from one record's state to
+    // the next leaked once they outgrew the inline room (LeakSanitizer, Qt 6.4).
+    using Dates = QList<qint64>;
     // Most ids have one or two others in each index: kept inline, unallocated.
     using IdGroup = QVarLengthArray<QString, 2>;
 
