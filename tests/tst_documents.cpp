@@ -274,12 +274,14 @@ void TestDocuments::warnsAboutUndecodableBytes()
     QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Undecodable Text"}));
     QVERIFY(w.dialogs.text(1).contains(QDir::toNativeSeparators(path)));
     QVERIFY(w.dialogs.text(1).contains("UTF-8"));
-    // The file still opens, and the warning was true: saving replaces the byte.
+    // The file still opens, and the warning was true: saving an edit
+    // replaces the byte.
     QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"caf\uFFFD\n"));
     QCOMPARE(w.title(), path);
     QCOMPARE(contents(path), "caf\xe9\n");
+    w.type("!");
     w.main->ui->actionSave->trigger();
-    QCOMPARE(contents(path), "caf\xef\xbf\xbd" + eol);
+    QCOMPARE(contents(path), "caf\xef\xbf\xbd" + eol + "!");
 }
 
 // Every command that would drop the pane's text, answered each way, on a

@@ -4,6 +4,7 @@
 #include "lineindex.h"
 #include "scripttext.h"
 #include "tokenplacement.h"
+#include "documents/safewriter.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@
 
 class CharacterToken;
 class QCloseEvent;
+class QFileSystemWatcher;
 class QGraphicsItem;
 class QGraphicsPathItem;
 class QPainterPath;
@@ -139,12 +141,30 @@ private:
     bool saveDocumentAs();
     bool writeDocument(const QString &path);
     // Replaces the pane's text with the file's and ties the document to it;
-    // false, after a warning and with nothing changed, when it cannot be read.
+    // false, after a warning and with nothing changed, when it cannot be
+    // read or the user cancelled.
     bool loadDocument(const QString &path, bool reloading);
     // Asks whether to save unsaved changes first; returns whether the
     // command may go on (saved, or changes to be dropped).
     bool maySetDocumentAside(const QString &question);
     void updateDocumentTitle();
+    // Ties the document to path, whose content is now as fingerprint says.
+    void tieDocument(const QString &path, const FileFingerprint &fingerprint);
+    void watchDocument();
+    // Starts a check of the file after the watcher saw it change.
+    void documentChangedOnDisk();
+    void checkDocumentOnDisk();
+
+    // The file as it was when opened or last saved.
+    FileFingerprint documentOnDisk;
+    QFileSystemWatcher *documentWatcher = nullptr;
+    // Set while a document command runs, so that a change seen meanwhile is
+    // looked at afterwards.
+    bool documentBusy = false;
+    bool documentCheckPending = false;
+    int documentWrapMode = -1; // the pane's QPlainTextEdit::LineWrapMode from the form
+    // The change on disk the user chose not to reload, asked about once.
+    FileFingerprint declinedChange;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
