@@ -253,6 +253,8 @@ bool MainWindow::writeDocument(const QString &path)
         } else {
             if (answer == QMessageBox::Reset && loadDocument(currentFile, true))
                 ui->statusbar->showMessage(tr("File reloaded successfully"), statusMessageMs);
+            else
+                declinedChange = FileFingerprint::of(path); // asked about already
             watchDocument();
             return false;
         }
