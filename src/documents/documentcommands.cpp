@@ -20,7 +20,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopedValueRollback>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -229,7 +230,8 @@ bool MainWindow::saveDocumentAs()
 
 bool MainWindow::writeDocument(const QString &path)
 {
-    const QScopedValueRollback<bool> busy(documentBusy, true);
+    const auto busy = qScopeGuard(
+        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
     std::optional<FileFingerprint> expected;
     if (path == currentFile)
         expected = documentOnDisk;
@@ -275,7 +277,8 @@ bool MainWindow::writeDocument(const QString &path)
 
 bool MainWindow::loadDocument(const QString &path, bool reloading)
 {
-    const QScopedValueRollback<bool> busy(documentBusy, true);
+    const auto busy = qScopeGuard(
+        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
     const QString title = reloading ? tr("Cannot Reload File") : tr("Cannot Open File");
     const QString failure =
         reloading ? tr("Could not reload \"%1\": %2") : tr("Could not open \"%1\": %2");
@@ -407,6 +410,11 @@ void MainWindow::watchDocument()
         documentWatcher->removePaths(documentWatcher->files());
     if (!currentFile.isEmpty() && QFileInfo(currentFile).isFile())
         documentWatcher->addPath(currentFile);
+}
+
+void MainWindow::documentCommandEnded(bool wasBusy)
+{
+    documentBusy = wasBusy;
     if (!documentBusy && documentCheckPending) {
         documentCheckPending = false;
         QTimer::singleShot(0, this, &MainWindow::checkDocumentOnDisk);
@@ -438,7 +446,8 @@ void MainWindow::checkDocumentOnDisk()
     const QString path = currentFile;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return; // gone: the next save writes it anew
-    const QScopedValueRollback<bool> busy(documentBusy, true);
+    const auto busy = qScopeGuard(
+        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
 
     // The content is hashed off the event loop; a touch alone changes nothing.
     const FileFingerprint known = documentOnDisk;

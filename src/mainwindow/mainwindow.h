@@ -154,6 +154,8 @@ private:
     // Starts a check of the file after the watcher saw it change.
     void documentChangedOnDisk();
     void checkDocumentOnDisk();
+    // Ends what a document command started by setting documentBusy.
+    void documentCommandEnded(bool wasBusy);
 
     // The file as it was when opened or last saved.
     FileFingerprint documentOnDisk;
