@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,9 @@ class TestTextFile : public QObject
 private slots:
     void decodes_data();
     void decodes();
+    void countsWhatThePaneChanges_data();
+    void countsWhatThePaneChanges();
+    void cancelsAndFingerprints();
 };
 
 void TestTextFile::decodes_data()
@@ -71,5 +75,64 @@ void TestTextFile::decodes()
     QCOMPARE(result.invalidBytes, invalidBytes);
 }
 
-QTEST_GUILESS_MAIN(TestTextFile)
+void TestTextFile::countsWhatThePaneChanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("longestLine");
+
+    QTest::newRow("plain") << "one\ntwo\n" << 0 << 3;
+    QTest::newRow("lone CR") << "a\rb\nc" << 1 << 3;
+    QTest::newRow("separators") << QStringLiteral(u"a\u2028b\u2029c") << 2 << 5;
+    QTest::newRow("frame noncharacters") << QStringLiteral(u"\uFDD0x\uFDD1") << 2 << 3;
+    QTest::newRow("other noncharacters stay") << QStringLiteral(u"\uFDD2\uFFFE\uFFFF") << 0 << 3;
+    QTest::newRow("non-breaking space") << QStringLiteral(u"a\u00A0b") << 1 << 3;
+    QTest::newRow("NUL stays") << QString(QChar(0)) + "x" << 0 << 2;
+}
+
+// The count agrees with what a real pane does to the text.
+void TestTextFile::countsWhatThePaneChanges()
+{
+    QFETCH(QString, text);
+    QFETCH(int, changed);
+    QFETCH(int, longestLine);
+    QCOMPARE(TextFile::changedByPane(text), changed);
+    QCOMPARE(TextFile::longestLine(text), longestLine);
+    QPlainTextEdit pane;
+    pane.setPlainText(text);
+    const QString shown = pane.toPlainText();
+    QCOMPARE(shown.size(), text.size());
+    int differences = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        differences += shown.at(i) != text.at(i);
+    QCOMPARE(differences, changed);
+}
+
+void TestTextFile::cancelsAndFingerprints()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.txt");
+    const QByteArray bytes(10 << 20, 'z');
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QList<qint64> seen;
+    TextFile::ReadResult result = TextFile::read(path, [&](qint64 done, qint64 total) {
+        seen << done;
+        return total == bytes.size() && done < bytes.size() / 2;
+    });
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok);
+    QVERIFY(seen.size() > 1);
+
+    result = TextFile::read(path);
+    QVERIFY(result.ok);
+    QCOMPARE(result.longestLine, bytes.size());
+    QCOMPARE(result.fingerprint.sha256, FileFingerprint::of(path).sha256);
+    QVERIFY(result.fingerprint.matchesDisk(path));
+}
+
+QTEST_MAIN(TestTextFile)
 #include "tst_textfile.moc"
