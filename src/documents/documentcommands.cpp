@@ -110,8 +110,9 @@ private:
 QTextDocument *buildDocument(const QString &text, const QTextDocument *like,
                              OpeningProgress &progress)
 {
+    // No layout while the text goes in: a layout would lay out a long line
+    // again for every piece added to it.
     auto document = std::make_unique<QTextDocument>();
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setDefaultFont(like->defaultFont());
     document->setDefaultTextOption(like->defaultTextOption());
     document->setDocumentMargin(like->documentMargin());
@@ -127,6 +128,7 @@ QTextDocument *buildDocument(const QString &text, const QTextDocument *like,
         if (!progress.turn(0.5 + 0.5 * double(start) / double(text.size()), false))
             return nullptr;
     }
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     return document.release();
