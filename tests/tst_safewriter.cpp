@@ -165,7 +165,9 @@ void TestSafeWriter::refusesWhatIsNoRegularFile()
     if (kind == "/dev/null")
         path = kind;
 #endif
+#ifdef Q_OS_UNIX
     const struct stat before = statOf(path);
+#endif
 
     const SafeWriter::Result result = SafeWriter::write(path, "new text");
     QCOMPARE(result.outcome, SafeWriter::Outcome::Failed);
@@ -174,9 +176,11 @@ void TestSafeWriter::refusesWhatIsNoRegularFile()
     else
         QCOMPARE(result.errorMessage, message);
     // Nothing replaced it and nothing was left beside it.
+#ifdef Q_OS_UNIX
     const struct stat after = statOf(path);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
+#endif
     if (kind == "under file")
         QCOMPARE(contents(dir.filePath("target")), "kept");
     QVERIFY(entries(dir.path()).size() <= 2);
