@@ -10,7 +10,8 @@
 // For each file one line: the time from the Open command until the opened
 // file is painted in the window, the longest time the event loop went
 // without a turn meanwhile (how long the window was frozen), and the peak
-// memory of the process while opening.
+// memory of the process while opening; then the time of one keystroke in
+// the opened file, painted.
 #include "mainwindow.h"
 #include "startup.h"
 #include "ui_mainwindow.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -145,8 +147,20 @@ void measure(const char *name, const QString &path)
         QCoreApplication::processEvents();
         const double usable = double(clock.nsecsElapsed()) / 1e6;
         const bool opened = main->currentFile == path;
-        std::printf("%-28s usable after %9.1f ms, longest freeze %7lld ms, peak %6ld MB%s\n", name,
-                    usable, stalls.longest, peakMegabytes(), opened ? "" : "  (NOT OPENED)");
+        const long peak = peakMegabytes();
+
+        // One keystroke at the start of the text, painted.
+        QPlainTextEdit *pane = main->ui->openFileEdit;
+        pane->setFocus();
+        QElapsedTimer keyClock;
+        keyClock.start();
+        QTest::keyClick(pane, Qt::Key_A);
+        pane->viewport()->repaint();
+        QCoreApplication::processEvents();
+        const double keystroke = double(keyClock.nsecsElapsed()) / 1e6;
+        std::printf("%-24s usable after %9.1f ms, longest freeze %7lld ms, peak %6ld MB, "
+                    "keystroke %7.1f ms%s\n",
+                    name, usable, stalls.longest, peak, keystroke, opened ? "" : "  (NOT OPENED)");
         std::fflush(stdout);
     }
     main->ui->openFileEdit->document()->setModified(false);
