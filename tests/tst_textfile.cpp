@@ -6,6 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 class TestTextFile : public QObject
 {
     Q_OBJECT
@@ -16,6 +22,7 @@ private slots:
     void countsWhatThePaneChanges_data();
     void countsWhatThePaneChanges();
     void cancelsAndFingerprints();
+    void runsOutOfMemory();
 };
 
 void TestTextFile::decodes_data()
@@ -132,6 +139,60 @@ void TestTextFile::cancelsAndFingerprints()
     QCOMPARE(result.longestLine, bytes.size());
     QCOMPARE(result.fingerprint.sha256, FileFingerprint::of(path).sha256);
     QVERIFY(result.fingerprint.matchesDisk(path));
+}
+
+// With little memory left, a large file is refused with a message instead
+// of ending the program.
+void TestTextFile::runsOutOfMemory()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Needs an address-space limit (setrlimit RLIMIT_AS) in a child process.");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(512) << 20)); // sparse
+    file.close();
+
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        // Room for what runs already and a little more, not for the file.
+        rlimit limit{};
+        QFile status("/proc/self/status");
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        limit.rlim_cur = limit.rlim_max = rlim_t(used + (qint64(256) << 20));
+        QByteArray report = "no limit";
+        if (used > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0) {
+            const TextFile::ReadResult result = TextFile::read(path);
+            report = result.ok ? QByteArray("read") : result.errorMessage.toUtf8();
+        }
+        [[maybe_unused]] ssize_t n = ::write(ends[1], report.constData(), report.size());
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    QByteArray report;
+    char buffer[256];
+    ssize_t count;
+    while ((count = ::read(ends[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, count);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the reading process crashed");
+    if (report == "no limit")
+        QSKIP("Could not limit the address space of a child process.");
+    QVERIFY2(report.startsWith("There is not enough memory to open a file of 512"),
+             report.constData());
+#endif
 }
 
 QTEST_MAIN(TestTextFile)
