@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -196,7 +197,8 @@ private slots:
     void changedOnDiskBeforeSave();
     void changedOnDiskWhileOpen_data();
     void changedOnDiskWhileOpen();
-    void largeFileAsksFirst();
+    void asksBeforeOpening_data();
+    void asksBeforeOpening();
     void longLinesDoNotWrap();
     void cancelledOpenLeavesPane();
 
@@ -212,6 +214,8 @@ void TestDocuments::initTestCase()
     // test catches with a URL handler instead of starting anything.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dynast-test-bus");
     QVERIFY(tmp.isValid());
+    // Sizes and counts in messages, written the same on every machine.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TestDocuments::titleFollowsDocument()
@@ -835,21 +839,40 @@ void TestDocuments::changedOnDiskWhileOpen()
     }
 }
 
-void TestDocuments::largeFileAsksFirst()
+// Files that take long to show are opened only when the user agrees.
+void TestDocuments::asksBeforeOpening_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("above 64 MB") << "large"
+                                 << "Large File"
+                                 << "\" is 65.0 MB.";
+    QTest::newRow("a line of millions of characters") << "long line"
+                                                      << "Very Long Line"
+                                                      << "\" holds a line of 1,100,000 characters.";
+}
+
+void TestDocuments::asksBeforeOpening()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, start);
     QTemporaryDir dir;
-    const QString path = dir.filePath("large.txt");
-    {
+    const QString path = dir.filePath("asked.txt");
+    if (kind == "large") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(qint64(65) << 20)); // sparse: costs no disk
+    } else {
+        store(path, QByteArray(1100000, 'x'));
     }
     Window w;
     w.type("kept");
     w.dialogs.answer({press(QMessageBox::No), choose(path), press(QMessageBox::No)});
     w.main->ui->actionOpen->trigger();
-    QCOMPARE(w.dialogs.titles(), (QStringList{"Unsaved Changes", "Open File", "Large File"}));
-    QVERIFY2(w.dialogs.text(2).startsWith("\"" + QDir::toNativeSeparators(path) + "\" is 65.0 MB."),
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Unsaved Changes", "Open File", title}));
+    QVERIFY2(w.dialogs.text(2).startsWith("\"" + QDir::toNativeSeparators(path) + start),
              qPrintable(w.dialogs.text(2)));
     QCOMPARE(w.pane()->toPlainText(), "kept");
     QVERIFY(w.modified());

@@ -41,9 +41,10 @@ constexpr qint64 largeFileBytes = qint64(64) << 20;
 // A pane holding a longer line does not wrap: wrapping lays a line out
 // again and again as it grows, in time that grows with its square.
 constexpr qsizetype longLineChars = 5000;
-// Even unwrapped, the pane lays out a whole line at once, at about a second
-// per million characters; longer ones are asked about.
-constexpr qsizetype veryLongLineChars = 2000000;
+// Even unwrapped, the pane lays out a whole line at once, and again after
+// every edit in it, at about two seconds per million characters; longer
+// lines are asked about.
+constexpr qsizetype veryLongLineChars = 1000000;
 // How long opening may take before a progress dialog shows.
 constexpr int progressDelayMs = 500;
 // The pane's text is built in pieces of this many characters, with the
@@ -324,8 +325,9 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
     if (result.longestLine > veryLongLineChars) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
             this, tr("Very Long Line"),
-            tr("\"%1\" holds a line of %2 characters. Showing it keeps the window busy for "
-               "about a second per million characters. Do you want to open it?")
+            tr("\"%1\" holds a line of %2 characters. The pane lays out such a line at about "
+               "two seconds per million characters, when it is shown and after every edit, "
+               "and the window is busy meanwhile. Do you want to open it?")
                 .arg(shownPath(path), QLocale().toString(result.longestLine)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
