@@ -175,7 +175,7 @@ void TestSafeWriter::refusesWhatIsNoRegularFile()
         QVERIFY(!result.errorMessage.isEmpty());
     else
         QCOMPARE(result.errorMessage, message);
-    // Nothing replaced it and nothing was left beside it.
+        // Nothing replaced it and nothing was left beside it.
 #ifdef Q_OS_UNIX
     const struct stat after = statOf(path);
     QCOMPARE(after.st_ino, before.st_ino);
