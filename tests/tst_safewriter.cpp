@@ -175,8 +175,8 @@ void TestSafeWriter::refusesWhatIsNoRegularFile()
         QVERIFY(!result.errorMessage.isEmpty());
     else
         QCOMPARE(result.errorMessage, message);
-        // Nothing replaced it and nothing was left beside it.
 #ifdef Q_OS_UNIX
+    // Nothing replaced it and nothing was left beside it.
     const struct stat after = statOf(path);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
