@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStringConverter>
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace {
@@ -186,6 +190,17 @@ private slots:
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
     void showInFileBrowser();
+    void unmodifiedSaveKeepsEveryByte();
+    void saveAsOntoSpecialFile_data();
+    void saveAsOntoSpecialFile();
+    void changedOnDiskBeforeSave_data();
+    void changedOnDiskBeforeSave();
+    void changedOnDiskWhileOpen_data();
+    void changedOnDiskWhileOpen();
+    void asksBeforeOpening_data();
+    void asksBeforeOpening();
+    void longLinesDoNotWrap();
+    void cancelledOpenLeavesPane();
 
 private:
     QTemporaryDir tmp;
@@ -199,6 +214,8 @@ void TestDocuments::initTestCase()
     // test catches with a URL handler instead of starting anything.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dynast-test-bus");
     QVERIFY(tmp.isValid());
+    // Sizes and counts in messages, written the same on every machine.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TestDocuments::titleFollowsDocument()
@@ -274,12 +291,14 @@ void TestDocuments::warnsAboutUndecodableBytes()
     QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Undecodable Text"}));
     QVERIFY(w.dialogs.text(1).contains(QDir::toNativeSeparators(path)));
     QVERIFY(w.dialogs.text(1).contains("UTF-8"));
-    // The file still opens, and the warning was true: saving replaces the byte.
+    // The file still opens, and the warning was true: saving an edit
+    // replaces the byte.
     QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"caf\uFFFD\n"));
     QCOMPARE(w.title(), path);
     QCOMPARE(contents(path), "caf\xe9\n");
+    w.type("!");
     w.main->ui->actionSave->trigger();
-    QCOMPARE(contents(path), "caf\xef\xbf\xbd" + eol);
+    QCOMPARE(contents(path), "caf\xef\xbf\xbd" + eol + "!");
 }
 
 // Every command that would drop the pane's text, answered each way, on a
@@ -637,6 +656,282 @@ void TestDocuments::showInFileBrowser()
     QTRY_COMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(tmp.path())});
     QDesktopServices::unsetUrlHandler("file");
 #endif
+}
+
+// Characters the pane turns into line ends or spaces are counted on open, and
+// a save without an edit leaves the file exactly as it was.
+void TestDocuments::unmodifiedSaveKeepsEveryByte()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("special.txt");
+    const QByteArray bytes = QStringLiteral(u"a\rb\u2028c\u2029d\uFDD0e\u00A0f\r\ng\n").toUtf8();
+    store(path, bytes);
+    const QDateTime written = QFileInfo(path).lastModified().addSecs(-60);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    Window w;
+    w.dialogs.answer({choose(path), press(QMessageBox::Ok)});
+    w.main->ui->actionOpen->trigger();
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Special Characters"}));
+    QVERIFY2(w.dialogs.text(1).startsWith("\"" + QDir::toNativeSeparators(path) +
+                                          "\" holds 5 characters that this pane shows"),
+             qPrintable(w.dialogs.text(1)));
+    QVERIFY(!w.modified());
+
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(contents(path), bytes);
+    QCOMPARE(QFileInfo(path).lastModified(), written);
+    QCOMPARE(w.dialogs.titles().size(), 2);
+
+    // After an edit the warning comes true.
+    w.type("!");
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(contents(path),
+             "a" + eol + "b" + eol + "c" + eol + "d" + eol + "e f" + eol + "g" + eol + "!");
+}
+
+// The replace question of the Save dialog answered Yes: the special file is
+// still refused, and stays what it was.
+void TestDocuments::saveAsOntoSpecialFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO") << "fifo"
+                          << "It is a named pipe (FIFO), not a regular file.";
+    QTest::newRow("device") << "device"
+                            << "It is a device, not a regular file.";
+#endif
+}
+
+void TestDocuments::saveAsOntoSpecialFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and device nodes are made with mkfifo and mknod.");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("special");
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("Cannot make a device node here (mknod needs CAP_MKNOD).");
+    Window w;
+    w.type("text");
+    w.dialogs.answer({choose(path), press(QMessageBox::Yes), press(QMessageBox::Ok)});
+    w.main->ui->actionSave_As->trigger();
+    QCOMPARE(w.dialogs.titles().last(), "Cannot Save File");
+    QCOMPARE(w.dialogs.text(w.dialogs.titles().size() - 1),
+             "Could not save \"" + QDir::toNativeSeparators(path) + "\": " + reason +
+                 "\n\nYour text is still here, unsaved.");
+    struct stat info;
+    QCOMPARE(::stat(native.constData(), &info), 0);
+    QVERIFY(kind == "fifo" ? S_ISFIFO(info.st_mode) : S_ISCHR(info.st_mode));
+    QVERIFY(w.modified());
+    QCOMPARE(w.main->currentFile, QString());
+#endif
+}
+
+// Another program wrote the file between Open and Save.
+void TestDocuments::changedOnDiskBeforeSave_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("fileAfter");
+    QTest::addColumn<QString>("paneAfter");
+    QTest::addColumn<bool>("modifiedAfter");
+    QTest::newRow("Overwrite") << int(QMessageBox::Save) << QByteArray("mine, edited")
+                               << "mine, edited" << false;
+    QTest::newRow("Reload") << int(QMessageBox::Reset) << QByteArray("theirs") << "theirs" << false;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << QByteArray("theirs") << "mine, edited"
+                            << true;
+}
+
+void TestDocuments::changedOnDiskBeforeSave()
+{
+    QFETCH(int, answer);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(QString, paneAfter);
+    QFETCH(bool, modifiedAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.txt");
+    store(path, "mine");
+    Window w;
+    w.open(path);
+    w.type(", edited");
+    store(path, "theirs");
+
+    w.dialogs.answer({press(QMessageBox::StandardButton(answer))});
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "File Changed on Disk"}));
+    QVERIFY(w.dialogs.text(1).startsWith("\"" + QDir::toNativeSeparators(path) +
+                                         "\" was changed by another program"));
+    QCOMPARE(contents(path), fileAfter);
+    QCOMPARE(w.pane()->toPlainText(), paneAfter);
+    QCOMPARE(w.modified(), modifiedAfter);
+    QCOMPARE(w.title(), (modifiedAfter ? "*" : "") + path);
+    // The change seen by the watcher meanwhile was dealt with: no second question.
+    QTest::qWait(400);
+    QCOMPARE(w.dialogs.titles().size(), 2);
+}
+
+void TestDocuments::changedOnDiskWhileOpen_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("change"); // "write" or "touch"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("paneAfter");
+
+    QTest::newRow("unedited, reloaded") << false << "write" << int(QMessageBox::Yes) << "theirs";
+    QTest::newRow("unedited, kept") << false << "write" << int(QMessageBox::No) << "mine";
+    QTest::newRow("edited, reloaded") << true << "write" << int(QMessageBox::Yes) << "theirs";
+    QTest::newRow("edited, kept") << true << "write" << int(QMessageBox::No) << "mine, edited";
+    QTest::newRow("touched only") << false << "touch" << 0 << "mine";
+}
+
+void TestDocuments::changedOnDiskWhileOpen()
+{
+    QFETCH(bool, edited);
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(QString, paneAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.txt");
+    store(path, "mine");
+    Window w;
+    w.frame.show();
+    w.open(path);
+    if (edited)
+        w.type(", edited");
+
+    if (change == "touch") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(30),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QTest::qWait(500);
+        QCOMPARE(w.dialogs.titles(), QStringList{"Open File"});
+        QCOMPARE(w.pane()->toPlainText(), paneAfter);
+        return;
+    }
+    w.dialogs.answer({press(QMessageBox::StandardButton(answer))});
+    store(path, "theirs");
+    QTRY_COMPARE(w.dialogs.titles(), (QStringList{"Open File", "File Changed on Disk"}));
+    QCOMPARE(w.dialogs.text(1).contains("you have unsaved changes"), edited);
+    QCOMPARE(w.pane()->toPlainText(), paneAfter);
+    const bool reloaded = answer == QMessageBox::Yes;
+    QCOMPARE(w.modified(), edited && !reloaded);
+    QCOMPARE(w.status(), reloaded ? "File reloaded successfully" : "");
+    if (!reloaded) {
+        // Asked once about one change; the next save asks before it overwrites.
+        QTest::qWait(400);
+        QCOMPARE(w.dialogs.titles().size(), 2);
+        w.type("!");
+        w.dialogs.answer({press(QMessageBox::Cancel)});
+        w.main->ui->actionSave->trigger();
+        QCOMPARE(w.dialogs.titles().last(), "File Changed on Disk");
+        QCOMPARE(contents(path), "theirs");
+    }
+}
+
+// Files that take long to show are opened only when the user agrees.
+void TestDocuments::asksBeforeOpening_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("above 64 MB") << "large"
+                                 << "Large File"
+                                 << "\" is 65.0 MB.";
+    QTest::newRow("a line of millions of characters") << "long line"
+                                                      << "Very Long Line"
+                                                      << "\" holds a line of 1,100,000 characters.";
+}
+
+void TestDocuments::asksBeforeOpening()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("asked.txt");
+    if (kind == "large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(65) << 20)); // sparse: costs no disk
+    } else {
+        store(path, QByteArray(1100000, 'x'));
+    }
+    Window w;
+    w.type("kept");
+    w.dialogs.answer({press(QMessageBox::No), choose(path), press(QMessageBox::No)});
+    w.main->ui->actionOpen->trigger();
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Unsaved Changes", "Open File", title}));
+    QVERIFY2(w.dialogs.text(2).startsWith("\"" + QDir::toNativeSeparators(path) + start),
+             qPrintable(w.dialogs.text(2)));
+    QCOMPARE(w.pane()->toPlainText(), "kept");
+    QVERIFY(w.modified());
+    QCOMPARE(w.main->currentFile, QString());
+}
+
+void TestDocuments::longLinesDoNotWrap()
+{
+    QTemporaryDir dir;
+    const QString longPath = dir.filePath("long.txt");
+    const QString shortPath = dir.filePath("short.txt");
+    store(longPath, "short line\n" + QByteArray(20000, 'x') + "\n");
+    store(shortPath, "short line\n");
+    Window w;
+    w.frame.show();
+    const auto wrapped = w.pane()->lineWrapMode();
+    QCOMPARE(wrapped, QPlainTextEdit::WidgetWidth);
+    w.open(longPath);
+    QCOMPARE(w.pane()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(w.pane()->toPlainText().size(), 20000 + 12);
+    w.open(shortPath);
+    QCOMPARE(w.pane()->lineWrapMode(), wrapped);
+    w.open(longPath);
+    w.main->ui->actionClose->trigger();
+    QCOMPARE(w.pane()->lineWrapMode(), wrapped);
+}
+
+// A file that takes a while shows a progress dialog; its Cancel leaves the
+// pane with its text, its edits and its file.
+void TestDocuments::cancelledOpenLeavesPane()
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.txt");
+    const QString big = dir.filePath("big.txt");
+    store(small, "small");
+    QByteArray lines;
+    const QByteArray line = QByteArray(59, 'y') + "\n";
+    while (lines.size() < (24 << 20))
+        lines += line;
+    store(big, lines);
+    lines.clear();
+
+    Window w;
+    w.frame.show();
+    w.open(small);
+    w.type(", edited");
+    w.dialogs.answer({press(QMessageBox::No), choose(big), [](QWidget *modal) {
+                          auto *progress = qobject_cast<QProgressDialog *>(modal);
+                          QVERIFY(progress);
+                          QCOMPARE(progress->windowTitle(), "Opening File");
+                          progress->findChild<QPushButton *>()->click();
+                      }});
+    w.main->ui->actionOpen->trigger();
+    QCOMPARE(w.dialogs.titles(),
+             (QStringList{"Open File", "Unsaved Changes", "Open File", "Opening File"}));
+    QCOMPARE(w.pane()->toPlainText(), "small, edited");
+    QVERIFY(w.modified());
+    QCOMPARE(w.main->currentFile, small);
+    QCOMPARE(w.title(), "*" + small);
 }
 
 QTEST_MAIN(TestDocuments)

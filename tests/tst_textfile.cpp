@@ -1,9 +1,16 @@
 #include "documents/textfile.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 class TestTextFile : public QObject
 {
@@ -12,6 +19,10 @@ class TestTextFile : public QObject
 private slots:
     void decodes_data();
     void decodes();
+    void countsWhatThePaneChanges_data();
+    void countsWhatThePaneChanges();
+    void cancelsAndFingerprints();
+    void runsOutOfMemory();
 };
 
 void TestTextFile::decodes_data()
@@ -71,5 +82,118 @@ void TestTextFile::decodes()
     QCOMPARE(result.invalidBytes, invalidBytes);
 }
 
-QTEST_GUILESS_MAIN(TestTextFile)
+void TestTextFile::countsWhatThePaneChanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("longestLine");
+
+    QTest::newRow("plain") << "one\ntwo\n" << 0 << 3;
+    QTest::newRow("lone CR") << "a\rb\nc" << 1 << 3;
+    QTest::newRow("separators") << QStringLiteral(u"a\u2028b\u2029c") << 2 << 5;
+    QTest::newRow("frame noncharacters") << QStringLiteral(u"\uFDD0x\uFDD1") << 2 << 3;
+    QTest::newRow("other noncharacters stay") << QStringLiteral(u"\uFDD2\uFFFE\uFFFF") << 0 << 3;
+    QTest::newRow("non-breaking space") << QStringLiteral(u"a\u00A0b") << 1 << 3;
+    QTest::newRow("NUL stays") << QString(QChar(0)) + "x" << 0 << 2;
+}
+
+// The count agrees with what a real pane does to the text.
+void TestTextFile::countsWhatThePaneChanges()
+{
+    QFETCH(QString, text);
+    QFETCH(int, changed);
+    QFETCH(int, longestLine);
+    QCOMPARE(TextFile::changedByPane(text), changed);
+    QCOMPARE(TextFile::longestLine(text), longestLine);
+    QPlainTextEdit pane;
+    pane.setPlainText(text);
+    const QString shown = pane.toPlainText();
+    QCOMPARE(shown.size(), text.size());
+    int differences = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        differences += shown.at(i) != text.at(i);
+    QCOMPARE(differences, changed);
+}
+
+void TestTextFile::cancelsAndFingerprints()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.txt");
+    const QByteArray bytes(10 << 20, 'z');
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    QList<qint64> seen;
+    TextFile::ReadResult result = TextFile::read(path, [&](qint64 done, qint64 total) {
+        seen << done;
+        return total == bytes.size() && done < bytes.size() / 2;
+    });
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok);
+    QVERIFY(seen.size() > 1);
+
+    result = TextFile::read(path);
+    QVERIFY(result.ok);
+    QCOMPARE(result.longestLine, bytes.size());
+    QCOMPARE(result.fingerprint.sha256, FileFingerprint::of(path).sha256);
+    QVERIFY(result.fingerprint.matchesDisk(path));
+}
+
+// With little memory left, a large file is refused with a message instead
+// of ending the program.
+void TestTextFile::runsOutOfMemory()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Needs an address-space limit (setrlimit RLIMIT_AS) in a child process.");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(512) << 20)); // sparse
+    file.close();
+
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        // Room for what runs already and a little more, not for the file.
+        rlimit limit{};
+        QFile status("/proc/self/status");
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        limit.rlim_cur = limit.rlim_max = rlim_t(used + (qint64(256) << 20));
+        QByteArray report = "no limit";
+        if (used > 0 && ::setrlimit(RLIMIT_AS, &limit) == 0) {
+            const TextFile::ReadResult result = TextFile::read(path);
+            report = result.ok ? QByteArray("read") : result.errorMessage.toUtf8();
+        }
+        [[maybe_unused]] ssize_t n = ::write(ends[1], report.constData(), report.size());
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    QByteArray report;
+    char buffer[256];
+    ssize_t count;
+    while ((count = ::read(ends[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, count);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the reading process crashed");
+    if (report == "no limit")
+        QSKIP("Could not limit the address space of a child process.");
+    QVERIFY2(report.startsWith("There is not enough memory to open a file of 512"),
+             report.constData());
+#endif
+}
+
+QTEST_MAIN(TestTextFile)
 #include "tst_textfile.moc"

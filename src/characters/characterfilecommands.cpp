@@ -2,7 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
-#include "documents/textfile.h"
+#include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
@@ -44,7 +44,8 @@ QString characterFilter()
 struct ReadOutcome
 {
     CharacterFile file;
-    QString error; // the file could not be read at all
+    FileFingerprint fingerprint; // of what was read
+    QString error;               // the file could not be read at all
 };
 
 ReadOutcome readCharacterFile(const QString &path)
@@ -60,7 +61,9 @@ ReadOutcome readCharacterFile(const QString &path)
         return outcome;
     }
     try {
-        outcome.file = CharacterFile::read(file.readAll());
+        const QByteArray bytes = file.readAll();
+        outcome.fingerprint = FileFingerprint::written(path, bytes);
+        outcome.file = CharacterFile::read(bytes);
     } catch (const std::bad_alloc &) {
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
     }
@@ -126,16 +129,31 @@ bool MainWindow::writeCharacters(const QString &path)
 {
     const QByteArray bytes = CharacterFileWriter::fileBytes(characters, characterMap,
                                                             tokenPositions(), charactersLayout);
-    const TextFile::WriteResult result = TextFile::writeBytes(path, bytes);
-    if (!result.ok) {
+    std::optional<FileFingerprint> expected;
+    if (path == charactersFile)
+        expected = charactersFingerprint;
+    SafeWriter::Result result = SafeWriter::write(path, bytes, expected);
+    if (result.outcome == SafeWriter::Outcome::ChangedOnDisk) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("Characters Changed on Disk"),
+            tr("\"%1\" was changed by another program since it was opened or saved. "
+               "Overwrite it with the characters here?")
+                .arg(shownPath(path)),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return false;
+        result = SafeWriter::write(path, bytes);
+    }
+    if (!result.ok()) {
         QMessageBox::warning(
             this, tr("Cannot Save Characters"),
             tr("Could not save the characters to \"%1\": %2\n\nThe characters are still here, "
-               "unsaved, and the file was not changed.")
+               "unsaved.")
                 .arg(shownPath(path), result.errorMessage));
         return false;
     }
     charactersFile = path;
+    charactersFingerprint = result.fingerprint;
     setCharactersModified(false);
     updateCharactersTitle();
     ui->statusbar->showMessage(tr("Characters saved"), statusMessageMs);
@@ -195,6 +213,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             statusMessageMs);
     } else {
         charactersFile = path;
+        charactersFingerprint = outcome->fingerprint;
         setCharactersModified(false);
         updateCharactersTitle();
     }

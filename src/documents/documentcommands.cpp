@@ -6,19 +6,133 @@
 #include "mainwindow/ui_mainwindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace {
 
 constexpr int statusMessageMs = 3000;
+// Files above this size are opened only after the user agreed.
+constexpr qint64 largeFileBytes = qint64(64) << 20;
+// A pane holding a longer line does not wrap: wrapping lays a line out
+// again and again as it grows, in time that grows with its square.
+constexpr qsizetype longLineChars = 5000;
+// Even unwrapped, the pane lays out a whole line at once, and again after
+// every edit in it, at about two seconds per million characters; longer
+// lines are asked about.
+constexpr qsizetype veryLongLineChars = 1000000;
+// How long opening may take before a progress dialog shows.
+constexpr int progressDelayMs = 500;
+// The pane's text is built in pieces of this many characters, with the
+// event loop running in between.
+constexpr qsizetype buildChunkChars = qsizetype(1) << 20;
+constexpr int progressSteps = 1000;
 
 QString shownPath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+QString shownSize(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Runs the event loop while a file is opened: for the first moment without
+// user input (nothing can start another command), then, when it takes
+// longer, with a modal progress dialog that can cancel.
+class OpeningProgress
+{
+public:
+    OpeningProgress(QWidget *parent, const QString &title, const QString &label)
+        : dialog(label, QCoreApplication::translate("MainWindow", "Cancel"), 0, progressSteps,
+                 parent)
+    {
+        dialog.setWindowTitle(title);
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+        dialog.setMinimumDuration(std::numeric_limits<int>::max());
+        dialog.cancel(); // stops the dialog's own timer; shown below instead
+        dialog.reset();
+        QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancelled = true; });
+        clock.start();
+    }
+
+    // Gives the event loop a turn; false once the user has cancelled.
+    bool turn(double fraction, bool wait)
+    {
+        if (!dialog.isVisible() && clock.elapsed() >= progressDelayMs && !cancelled)
+            dialog.show();
+        if (dialog.isVisible())
+            dialog.setValue(int(fraction * progressSteps));
+        QEventLoop::ProcessEventsFlags flags =
+            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        if (wait)
+            flags |= QEventLoop::WaitForMoreEvents;
+        QCoreApplication::processEvents(flags);
+        return !cancelled;
+    }
+
+    void setLabel(const QString &label) { dialog.setLabelText(label); }
+    std::atomic<bool> cancelled{false};
+
+private:
+    QProgressDialog dialog;
+    QElapsedTimer clock;
+};
+
+// A document for the pane, built from text in pieces so that the window
+// stays alive; null when cancelled.
+QTextDocument *buildDocument(const QString &text, const QTextDocument *like,
+                             OpeningProgress &progress)
+{
+    // No layout while the text goes in: a layout would lay out a long line
+    // again for every piece added to it.
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(like->defaultFont());
+    document->setDefaultTextOption(like->defaultTextOption());
+    document->setDocumentMargin(like->documentMargin());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype length = qMin(buildChunkChars, text.size() - start);
+        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate())
+            ++length;
+        cursor.insertText(text.mid(start, length));
+        start += length;
+        if (!progress.turn(0.5 + 0.5 * double(start) / double(text.size()), false))
+            return nullptr;
+    }
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    return document.release();
 }
 
 } // namespace
@@ -52,7 +166,11 @@ void MainWindow::closeFile()
         return;
     ui->openFileEdit->setPlainText(QString());
     ui->openFileEdit->document()->setModified(false);
+    if (documentWrapMode >= 0)
+        ui->openFileEdit->setLineWrapMode(QPlainTextEdit::LineWrapMode(documentWrapMode));
     currentFile.clear();
+    documentOnDisk = FileFingerprint();
+    watchDocument();
     updateDocumentTitle();
 }
 
@@ -98,6 +216,10 @@ bool MainWindow::saveDocument()
 {
     if (currentFile.isEmpty())
         return saveDocumentAs();
+    // The file holds what the pane shows; writing it again could only change
+    // characters the pane does not keep as they are.
+    if (!ui->openFileEdit->document()->isModified() && QFileInfo(currentFile).isFile())
+        return true;
     return writeDocument(currentFile);
 }
 
@@ -112,38 +234,143 @@ bool MainWindow::saveDocumentAs()
 
 bool MainWindow::writeDocument(const QString &path)
 {
+    const auto busy = qScopeGuard(
+        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
+    std::optional<FileFingerprint> expected;
+    if (path == currentFile)
+        expected = documentOnDisk;
+    // Our own write is no change from outside.
+    if (documentWatcher && !documentWatcher->files().isEmpty())
+        documentWatcher->removePaths(documentWatcher->files());
+
     // toPlainText() turns non-breaking spaces into ordinary ones.
-    const TextFile::WriteResult result = TextFile::write(path, ui->openFileEdit->toPlainText());
-    if (!result.ok) {
+    const QString text = ui->openFileEdit->toPlainText();
+    SafeWriter::Result result = TextFile::write(path, text, expected);
+    if (result.outcome == SafeWriter::Outcome::ChangedOnDisk) {
+        QMessageBox box(QMessageBox::Warning, tr("File Changed on Disk"),
+                        tr("\"%1\" was changed by another program since it was opened or last "
+                           "saved. Do you want to overwrite it with your text, reload it and "
+                           "lose your changes, or cancel?")
+                            .arg(shownPath(path)),
+                        QMessageBox::Save | QMessageBox::Reset | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Save)->setText(tr("Overwrite"));
+        box.button(QMessageBox::Reset)->setText(tr("Reload"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Save) {
+            result = TextFile::write(path, text);
+        } else {
+            if (answer == QMessageBox::Reset && loadDocument(currentFile, true))
+                ui->statusbar->showMessage(tr("File reloaded successfully"), statusMessageMs);
+            else
+                declinedChange = FileFingerprint::of(path); // asked about already
+            watchDocument();
+            return false;
+        }
+    }
+    if (!result.ok()) {
+        watchDocument();
         QMessageBox::warning(this, tr("Cannot Save File"),
                              tr("Could not save \"%1\": %2\n\nYour text is still here, unsaved.")
                                  .arg(shownPath(path), result.errorMessage));
         return false;
     }
-    currentFile = path;
-    ui->openFileEdit->document()->setModified(false);
-    updateDocumentTitle();
+    tieDocument(path, result.fingerprint);
     return true;
 }
 
 bool MainWindow::loadDocument(const QString &path, bool reloading)
 {
-    const TextFile::ReadResult result = TextFile::read(path);
+    const auto busy = qScopeGuard(
+        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
+    const QString title = reloading ? tr("Cannot Reload File") : tr("Cannot Open File");
+    const QString failure =
+        reloading ? tr("Could not reload \"%1\": %2") : tr("Could not open \"%1\": %2");
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > largeFileBytes) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("Large File"),
+            tr("\"%1\" is %2. Opening it may take a while and needs several times as much "
+               "memory. Do you want to open it?")
+                .arg(shownPath(path), shownSize(info.size())),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+
+    OpeningProgress progress(this, reloading ? tr("Reloading File") : tr("Opening File"),
+                             tr("Reading \"%1\"…").arg(shownPath(path)));
+    // Read and decoded on a thread of its own, while the window goes on.
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    TextFile::ReadResult result;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        result = TextFile::read(path, [&](qint64 read, qint64 size) {
+            done = read;
+            total = size;
+            return !progress.cancelled;
+        });
+    }));
+    reader->start();
+    while (!reader->wait(QDeadlineTimer(20))) {
+        const qint64 size = total;
+        progress.turn(size > 0 ? 0.5 * double(done) / double(size) : 0, false);
+    }
+    if (progress.cancelled)
+        return false;
     if (!result.ok) {
-        if (reloading)
-            QMessageBox::warning(
-                this, tr("Cannot Reload File"),
-                tr("Could not reload \"%1\": %2").arg(shownPath(path), result.errorMessage));
-        else
-            QMessageBox::warning(
-                this, tr("Cannot Open File"),
-                tr("Could not open \"%1\": %2").arg(shownPath(path), result.errorMessage));
+        QMessageBox::warning(this, title, failure.arg(shownPath(path), result.errorMessage));
         return false;
     }
-    ui->openFileEdit->setPlainText(result.text);
-    ui->openFileEdit->document()->setModified(false);
-    currentFile = path;
-    updateDocumentTitle();
+
+    if (result.longestLine > veryLongLineChars) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("Very Long Line"),
+            tr("\"%1\" holds a line of %2 characters. The pane lays out such a line at about "
+               "two seconds per million characters, when it is shown and after every edit, "
+               "and the window is busy meanwhile. Do you want to open it?")
+                .arg(shownPath(path), QLocale().toString(result.longestLine)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+
+    QPlainTextEdit *pane = ui->openFileEdit;
+    if (documentWrapMode < 0)
+        documentWrapMode = pane->lineWrapMode();
+    const auto wrapMode = result.longestLine > longLineChars
+                              ? QPlainTextEdit::NoWrap
+                              : QPlainTextEdit::LineWrapMode(documentWrapMode);
+    if (result.text.size() <= buildChunkChars) {
+        pane->setLineWrapMode(wrapMode);
+        pane->setPlainText(result.text);
+    } else {
+        // Built aside in pieces, so that the window goes on and a cancel
+        // leaves the pane as it was.
+        QTextDocument *document = nullptr;
+        progress.setLabel(tr("Preparing \"%1\"…").arg(shownPath(path)));
+        try {
+            document = buildDocument(result.text, pane->document(), progress);
+        } catch (const std::bad_alloc &) {
+            QMessageBox::warning(
+                this, title,
+                failure.arg(shownPath(path), tr("There is not enough memory to show a file of %1.")
+                                                 .arg(shownSize(result.fingerprint.size))));
+            return false;
+        }
+        if (!document)
+            return false;
+        result.text = QString();
+        pane->setLineWrapMode(wrapMode);
+        // The pane deletes the document it made itself; one of ours goes here.
+        const QPointer<QTextDocument> old = pane->document();
+        document->setParent(pane);
+        pane->setDocument(document);
+        if (old)
+            old->deleteLater();
+    }
+    tieDocument(path, result.fingerprint);
+
     if (result.invalidBytes)
         QMessageBox::warning(
             this, tr("Undecodable Text"),
@@ -151,7 +378,115 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
                "as replacement characters (%3), and saving the file will write these "
                "characters in their place.")
                 .arg(shownPath(path), result.encoding, QString(QChar::ReplacementCharacter)));
+    if (result.changedByPane > 0) {
+        const QString count = result.changedByPane == 1
+                                  ? tr("1 character")
+                                  : tr("%1 characters").arg(result.changedByPane);
+        QMessageBox::warning(
+            this, tr("Special Characters"),
+            tr("\"%1\" holds %2 that this pane shows as line ends or spaces: carriage returns "
+               "without a line feed, line or paragraph separators (U+2028, U+2029), the "
+               "noncharacters U+FDD0 and U+FDD1, or non-breaking spaces. Saving the file "
+               "unedited keeps them; saving it after an edit, or under another name, writes "
+               "line feeds or ordinary spaces in their place.")
+                .arg(shownPath(path), count));
+    }
     return true;
+}
+
+void MainWindow::tieDocument(const QString &path, const FileFingerprint &fingerprint)
+{
+    currentFile = path;
+    documentOnDisk = fingerprint;
+    declinedChange = FileFingerprint();
+    ui->openFileEdit->document()->setModified(false);
+    updateDocumentTitle();
+    watchDocument();
+}
+
+void MainWindow::watchDocument()
+{
+    if (!documentWatcher) {
+        documentWatcher = new QFileSystemWatcher(this);
+        connect(documentWatcher, &QFileSystemWatcher::fileChanged, this,
+                &MainWindow::documentChangedOnDisk);
+    }
+    if (!documentWatcher->files().isEmpty())
+        documentWatcher->removePaths(documentWatcher->files());
+    if (!currentFile.isEmpty() && QFileInfo(currentFile).isFile())
+        documentWatcher->addPath(currentFile);
+}
+
+void MainWindow::documentCommandEnded(bool wasBusy)
+{
+    documentBusy = wasBusy;
+    if (!documentBusy && documentCheckPending) {
+        documentCheckPending = false;
+        QTimer::singleShot(0, this, &MainWindow::checkDocumentOnDisk);
+    }
+}
+
+void MainWindow::documentChangedOnDisk()
+{
+    // A file replaced by a rename is no longer watched; the new one is.
+    if (!currentFile.isEmpty() && !documentWatcher->files().contains(currentFile) &&
+        QFileInfo(currentFile).isFile())
+        documentWatcher->addPath(currentFile);
+    if (documentBusy || documentCheckPending) {
+        documentCheckPending = true;
+        return;
+    }
+    documentCheckPending = true;
+    // Other programs often write a file in several steps; one look at the end.
+    QTimer::singleShot(100, this, &MainWindow::checkDocumentOnDisk);
+}
+
+void MainWindow::checkDocumentOnDisk()
+{
+    if (documentBusy) {
+        documentCheckPending = true;
+        return;
+    }
+    documentCheckPending = false;
+    const QString path = currentFile;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return; // gone: the next save writes it anew
+    const auto busy = qScopeGuard(
+        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
+
+    // The content is hashed off the event loop; a touch alone changes nothing.
+    const FileFingerprint known = documentOnDisk;
+    const FileFingerprint declined = declinedChange;
+    bool unchanged = true;
+    bool declinedAgain = false;
+    FileFingerprint now;
+    std::unique_ptr<QThread> checker(QThread::create([&] {
+        unchanged = known.matchesDisk(path);
+        if (!unchanged) {
+            now = FileFingerprint::of(path);
+            declinedAgain = declined.exists && now.sha256 == declined.sha256;
+        }
+    }));
+    checker->start();
+    while (!checker->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (unchanged || declinedAgain || path != currentFile || !now.exists)
+        return;
+
+    const bool modified = ui->openFileEdit->document()->isModified();
+    const QString question =
+        modified ? tr("\"%1\" was changed by another program, and you have unsaved changes. "
+                      "Do you want to reload it and lose your changes?")
+                 : tr("\"%1\" was changed by another program. Do you want to reload it?");
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("File Changed on Disk"), question.arg(shownPath(path)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        if (loadDocument(path, true))
+            ui->statusbar->showMessage(tr("File reloaded successfully"), statusMessageMs);
+    } else {
+        declinedChange = now;
+    }
 }
 
 bool MainWindow::maySetDocumentAside(const QString &question)

@@ -1,21 +1,52 @@
 #include "documents/textfile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLocale>
 #include <QStringConverter>
 
+#include <new>
+
 namespace {
+
+constexpr qint64 chunkSize = 4 << 20;
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("TextFile", text);
 }
 
+TextFile::ReadResult decode(const QByteArray &data)
+{
+    TextFile::ReadResult result;
+    const QStringConverter::Encoding encoding =
+        QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8);
+    // Skips the byte-order mark and replaces bad input by U+FFFD. The whole
+    // file is one chunk, so Stateless makes a sequence cut off at the end an
+    // error too, instead of input kept waiting for more.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(data);
+    // Qt 6.4's UTF-16 decoder replaces a cut-off last unit without flagging it.
+    qsizetype unitSize = 1;
+    if (encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE)
+        unitSize = 2;
+    else if (encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE)
+        unitSize = 4;
+    result.invalidBytes = decoder.hasError() || data.size() % unitSize != 0;
+    result.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.changedByPane = TextFile::changedByPane(text);
+    result.longestLine = TextFile::longestLine(text);
+    result.text = std::move(text);
+    result.ok = true;
+    return result;
+}
+
 } // namespace
 
-TextFile::ReadResult TextFile::read(const QString &path)
+TextFile::ReadResult TextFile::read(const QString &path, const Progress &progress)
 {
     ReadResult result;
 
@@ -42,80 +73,84 @@ TextFile::ReadResult TextFile::read(const QString &path)
         result.errorMessage = file.errorString();
         return result;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.errorMessage = file.errorString();
-        return result;
+    try {
+        const qint64 size = file.size();
+        QByteArray data;
+        data.reserve(size);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        while (true) {
+            if (progress && !progress(data.size(), size)) {
+                result.cancelled = true;
+                return result;
+            }
+            const QByteArray chunk = file.read(chunkSize);
+            if (chunk.isEmpty())
+                break;
+            hash.addData(chunk);
+            data.append(chunk);
+        }
+        if (file.error() != QFileDevice::NoError) {
+            result.errorMessage = file.errorString();
+            return result;
+        }
+        file.close();
+        result = decode(data);
+        result.fingerprint.exists = true;
+        result.fingerprint.size = data.size();
+        result.fingerprint.modified = info.lastModified();
+        result.fingerprint.sha256 = hash.result();
+    } catch (const std::bad_alloc &) {
+        result = ReadResult();
+        result.errorMessage = tr("There is not enough memory to open a file of %1.")
+                                  .arg(QLocale().formattedDataSize(
+                                      info.size(), 1, QLocale::DataSizeTraditionalFormat));
     }
-
-    const QStringConverter::Encoding encoding =
-        QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8);
-    // Skips the byte-order mark and replaces bad input by U+FFFD. The whole
-    // file is one chunk, so Stateless makes a sequence cut off at the end an
-    // error too, instead of input kept waiting for more.
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder(data);
-    // Qt 6.4's UTF-16 decoder replaces a cut-off last unit without flagging it.
-    qsizetype unitSize = 1;
-    if (encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE)
-        unitSize = 2;
-    else if (encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE)
-        unitSize = 4;
-    result.invalidBytes = decoder.hasError() || data.size() % unitSize != 0;
-    result.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.text = text;
-    result.ok = true;
     return result;
 }
 
-TextFile::WriteResult TextFile::write(const QString &path, const QString &text)
+QByteArray TextFile::encode(const QString &text)
 {
     QStringEncoder encoder(QStringConverter::Utf8); // no byte-order mark by default
-    // Text mode writes CR LF line ends on Windows and leaves them alone elsewhere.
-    return writeBytes(path, encoder(text), true);
+#ifdef Q_OS_WIN
+    return encoder(QString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+#else
+    return encoder(text);
+#endif
 }
 
-TextFile::WriteResult TextFile::writeBytes(const QString &path, const QByteArray &data,
-                                           bool textMode)
+SafeWriter::Result TextFile::write(const QString &path, const QString &text,
+                                   const std::optional<FileFingerprint> &expected)
 {
-    WriteResult result;
-    QSaveFile file(path);
-    // Unbuffered, so that a short write is seen by the loop below, whose next
-    // write then reports the system's reason (a buffered flush would not).
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    if (textMode)
-        mode |= QIODevice::Text;
-    if (!file.open(mode)) {
-        result.errorMessage = file.errorString();
+    try {
+        return SafeWriter::write(path, encode(text), expected);
+    } catch (const std::bad_alloc &) {
+        SafeWriter::Result result;
+        result.errorMessage = tr("There is not enough memory to save it.");
         return result;
     }
+}
 
-    // commit() may report success although the last flush failed, so every
-    // step is checked here and the temporary file dropped on the first error.
-    const char *next = data.constData();
-    qint64 remaining = data.size();
-    bool written = true;
-    while (remaining > 0) {
-        const qint64 count = file.write(next, remaining);
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        next += count;
-        remaining -= count;
+qsizetype TextFile::changedByPane(const QString &text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        count +=
+            u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0x00A0;
     }
-    if (written)
-        written = file.flush() && file.error() == QFileDevice::NoError;
-    if (!written) {
-        result.errorMessage = file.errorString();
-        file.cancelWriting();
-        return result;
+    return count;
+}
+
+qsizetype TextFile::longestLine(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        longest = qMax(longest, end - start);
+        start = end + 1;
     }
-    if (!file.commit()) {
-        result.errorMessage = file.errorString();
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return longest;
 }

@@ -16,6 +16,9 @@ namespace TreeExport {
 namespace {
 
 constexpr int margin = 20;
+// Larger pictures take minutes and gigabytes to draw and few programs open them.
+constexpr qint64 maximumSide = 16384;
+constexpr qint64 maximumBytes = qint64(512) << 20;
 const QColor background(33, 33, 33);
 
 QRectF sourceRect(QGraphicsScene *scene)
@@ -62,12 +65,33 @@ QImage renderImage(QGraphicsScene *scene)
     return image;
 }
 
+QString pngSizeProblem(QGraphicsScene *scene)
+{
+    const QSize size = sourceRect(scene).size().toSize();
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (size.width() <= maximumSide && size.height() <= maximumSide && bytes <= maximumBytes)
+        return QString();
+    return tr("The picture would be %1 × %2 pixels, more than a PNG export can hold (at most "
+              "%3 × %3 pixels and %4 MB). Export the tree as SVG, which has no such limit, or "
+              "move its tokens closer together.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(maximumSide)
+        .arg(maximumBytes >> 20);
+}
+
 QString writePng(QGraphicsScene *scene, const QString &path)
 {
+    const QString tooLarge = pngSizeProblem(scene);
+    if (!tooLarge.isEmpty())
+        return tooLarge;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!renderImage(scene).save(&buffer, "PNG"))
+    const QImage image = renderImage(scene);
+    if (image.isNull())
+        return tr("There is not enough memory for a picture of this size.");
+    if (!image.save(&buffer, "PNG"))
         return tr("The picture could not be encoded.");
     return save(path, bytes);
 }

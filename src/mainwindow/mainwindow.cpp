@@ -220,6 +220,7 @@ void MainWindow::resetCharacterSheet()
     // A new sheet belongs to no file and has nothing to save yet.
     charactersFile.clear();
     charactersLayout = {};
+    charactersFingerprint.reset();
     setCharactersModified(false);
     updateCharactersTitle();
 }

@@ -2,6 +2,7 @@
 
 #include "characters/character.h"
 #include "characters/scripttext.h"
+#include "documents/safewriter.h"
 #include "familytree/familytree.h"
 #include "scriptfile/characterfilewriter.h"
 
@@ -16,6 +17,7 @@
 struct CharacterFile;
 class CharacterToken;
 class QCloseEvent;
+class QFileSystemWatcher;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class Ui_MainWindow;
@@ -111,6 +113,8 @@ private:
     void rewriteSheetFor(const Character *record);
 
     CharacterFileWriter::Layout charactersLayout;
+    // The character file as last read or written, to tell a change from outside.
+    std::optional<FileFingerprint> charactersFingerprint;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();
     // Asks whether to save changed characters first; returns whether the
@@ -140,12 +144,32 @@ private:
     bool saveDocumentAs();
     bool writeDocument(const QString &path);
     // Replaces the pane's text with the file's and ties the document to it;
-    // false, after a warning and with nothing changed, when it cannot be read.
+    // false, after a warning and with nothing changed, when it cannot be
+    // read or the user cancelled.
     bool loadDocument(const QString &path, bool reloading);
     // Asks whether to save unsaved changes first; returns whether the
     // command may go on (saved, or changes to be dropped).
     bool maySetDocumentAside(const QString &question);
     void updateDocumentTitle();
+    // Ties the document to path, whose content is now as fingerprint says.
+    void tieDocument(const QString &path, const FileFingerprint &fingerprint);
+    void watchDocument();
+    // Starts a check of the file after the watcher saw it change.
+    void documentChangedOnDisk();
+    void checkDocumentOnDisk();
+    // Ends what a document command started by setting documentBusy.
+    void documentCommandEnded(bool wasBusy);
+
+    // The file as it was when opened or last saved.
+    FileFingerprint documentOnDisk;
+    QFileSystemWatcher *documentWatcher = nullptr;
+    // Set while a document command runs, so that a change seen meanwhile is
+    // looked at afterwards.
+    bool documentBusy = false;
+    bool documentCheckPending = false;
+    int documentWrapMode = -1; // the pane's QPlainTextEdit::LineWrapMode from the form
+    // The change on disk the user chose not to reload, asked about once.
+    FileFingerprint declinedChange;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
