@@ -1,6 +1,7 @@
 #include "app/windowframe.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -39,67 +40,11 @@ const QByteArray eol = "\r\n";
 const QByteArray eol = "\n";
 #endif
 
-using Handler = std::function<void(QWidget *)>;
-
-Handler choose(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        QVERIFY(dialog);
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own, which checks the path
-    };
-}
-
-Handler press(QMessageBox::StandardButton button)
-{
-    return [button](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box && box->button(button));
-        box->button(button)->click();
-    };
-}
-
-void dismiss(QWidget *modal)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
-        dialog->reject();
-    else
-        modal->close();
-}
-
-// Answers the modal widgets that come up, in order, with the given handlers,
-// and records the title and text of each; any further one is dismissed and
-// recorded too, so an unexpected dialog fails the test instead of blocking it.
-class Dialogs
-{
-public:
-    void answer(QList<Handler> handlers)
-    {
-        pending = std::move(handlers);
-        watch();
-    }
-    QStringList titles() const { return seenTitles; }
-    QString text(int index) const { return seenTexts.value(index); }
-
-private:
-    void watch()
-    {
-        answers.push_back(std::make_unique<TestSupport::ModalAnswer>([this](QWidget *modal) {
-            seenTitles << modal->windowTitle();
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            seenTexts << (box ? box->text() : QString());
-            const Handler handler = pending.isEmpty() ? Handler(dismiss) : pending.takeFirst();
-            watch();
-            handler(modal);
-        }));
-    }
-
-    QList<Handler> pending;
-    std::vector<std::unique_ptr<TestSupport::ModalAnswer>> answers;
-    QStringList seenTitles;
-    QStringList seenTexts;
-};
+using Handler = TestSupport::ModalAnswer::Handler;
+using TestSupport::dismiss;
+using TestSupport::press;
+const auto choose = TestSupport::chooseFile;
+using Dialogs = TestSupport::DialogQueue;
 
 QByteArray contents(const QString &path)
 {
@@ -140,34 +85,7 @@ struct Window
     Dialogs dialogs;
 };
 
-#ifdef Q_OS_UNIX
-// Lowers this process's file size limit while it lives; writes past the limit
-// then fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (getrlimit(RLIMIT_FSIZE, &old) != 0)
-            return;
-        rlimit lowered = old;
-        lowered.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (active)
-            setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
-#endif
+using TestSupport::FileSizeLimit;
 
 } // namespace
 
@@ -461,7 +379,7 @@ void TestDocuments::yesButNothingSaved()
         std::unique_ptr<FileSizeLimit> limit;
         if (failure == "size limit") {
             limit = std::make_unique<FileSizeLimit>(4096);
-            if (!limit->active)
+            if (!limit->active())
                 QSKIP("Could not lower the file size limit (setrlimit RLIMIT_FSIZE).");
         }
 #endif
@@ -537,7 +455,7 @@ void TestDocuments::saveOverFileSizeLimit()
     w.dialogs.answer({press(QMessageBox::Ok)});
     {
         FileSizeLimit limit(4096);
-        if (!limit.active)
+        if (!limit.active())
             QSKIP("Could not lower the file size limit (setrlimit RLIMIT_FSIZE).");
         w.main->ui->actionSave->trigger();
     }

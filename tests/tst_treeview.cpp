@@ -2,6 +2,7 @@
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "support/filesizelimit.h"
 #include "support/testsupport.h"
 #include "support/treefixture.h"
 
@@ -26,9 +27,7 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace TreeFixture;
 
@@ -146,74 +145,6 @@ QPoint emptySpot(MainWindow &window)
     return QPoint();
 }
 
-// Answers the next modal widgets in turn, each with its own handler; a widget
-// already answered is not answered again. seen holds their class names.
-class Modals : public QObject
-{
-public:
-    using Handler = std::function<void(QWidget *)>;
-    explicit Modals(QList<Handler> handlers)
-        : remaining(std::move(handlers))
-    {
-        next();
-    }
-    QStringList seen;
-
-private:
-    void next()
-    {
-        if (remaining.isEmpty())
-            return;
-        auto *answer = new TestSupport::WidgetAnswer(
-            [this]() -> QWidget * {
-                QWidget *modal = QApplication::activeModalWidget();
-                return answered.contains(modal) ? nullptr : modal;
-            },
-            [this](QWidget *widget) {
-                answered << widget;
-                seen << QString::fromLatin1(widget->metaObject()->className());
-                const Handler handler = remaining.takeFirst();
-                next();
-                handler(widget);
-            },
-            remaining.size() == 1 ? 1000 : 5000);
-        answer->setParent(this);
-    }
-    QList<Handler> remaining;
-    QList<QPointer<QWidget>> answered;
-};
-
-Modals::Handler chooseFile(const QString &path)
-{
-    return [path](QWidget *widget) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own accept()
-        } else {
-            static_cast<QDialog *>(widget)->reject();
-        }
-    };
-}
-
-Modals::Handler pressButton(QMessageBox::StandardButton button, QString *text = nullptr)
-{
-    return [button, text](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (text && box)
-            *text = box->text();
-        if (box && box->button(button))
-            box->button(button)->click();
-        else
-            static_cast<QDialog *>(widget)->reject();
-    };
-}
-
-// Closes whatever comes; a test expects it to stay unused.
-Modals::Handler unexpected()
-{
-    return [](QWidget *widget) { widget->close(); };
-}
-
 // Three tokens: A at (0, 0) married to B at (120, 0), and C alone at
 // (300, 200). The items span (0, 0)–(400, 250).
 void exportTree(MainWindow &window)
@@ -254,30 +185,6 @@ double cssPixels(const QString &length)
         return length.chopped(2).toDouble();
     return length.toDouble();
 }
-
-// Limits the size of the files this process writes, so that a write fails
-// for real (EFBIG) whoever runs the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -479,9 +386,10 @@ void TestTreeView::exportPng()
     QVERIFY(showTree(window));
     exportTree(window);
 
-    Modals modals({chooseFile(path), unexpected()});
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::chooseFile(path)});
     backgroundEntry(window, pngEntry);
-    QCOMPARE(modals.seen, QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(dialogs.titles(), QStringList{QStringLiteral("Export as PNG")});
     QCOMPARE(window.ui->statusbar->currentMessage(),
              QStringLiteral("Family tree exported to %1").arg(path));
 
@@ -508,9 +416,10 @@ void TestTreeView::exportSvg()
     QVERIFY(showTree(window));
     exportTree(window);
 
-    Modals modals({chooseFile(path), unexpected()});
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::chooseFile(path)});
     backgroundEntry(window, svgEntry);
-    QCOMPARE(modals.seen, QStringList{QStringLiteral("QFileDialog")});
+    QCOMPARE(dialogs.titles(), QStringList{QStringLiteral("Export as SVG")});
 
     QXmlStreamReader xml(contentsOf(path));
     QVERIFY(xml.readNextStartElement());
@@ -558,20 +467,24 @@ void TestTreeView::exportFailure()
     QVERIFY(showTree(window));
     exportTree(window);
 
-    QString warning;
-    QList<Modals::Handler> handlers{chooseFile(path)};
+    QList<TestSupport::ModalAnswer::Handler> handlers{TestSupport::chooseFile(path)};
     if (!underFile)
-        handlers << pressButton(QMessageBox::Yes); // replace it?
-    handlers << pressButton(QMessageBox::Ok, &warning) << unexpected();
-    Modals modals(handlers);
+        handlers << TestSupport::press(QMessageBox::Yes); // replace it?
+    handlers << TestSupport::press(QMessageBox::Ok);
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer(handlers);
     {
-        std::unique_ptr<FileSizeLimit> limit;
-        if (!underFile)
-            limit = std::make_unique<FileSizeLimit>(8);
+        std::unique_ptr<TestSupport::FileSizeLimit> limit;
+        if (!underFile) {
+            limit = std::make_unique<TestSupport::FileSizeLimit>(8);
+            if (!limit->active())
+                QSKIP("Needs a file size limit (setrlimit), which this platform does not have.");
+        }
         backgroundEntry(window, entry);
     }
-    QCOMPARE(modals.seen.size(), handlers.size() - 1);
-    QCOMPARE(modals.seen.last(), QStringLiteral("QMessageBox"));
+    QCOMPARE(dialogs.titles().size(), handlers.size());
+    QCOMPARE(dialogs.titles().last(), QStringLiteral("Cannot Export Family Tree"));
+    const QString warning = dialogs.text(int(handlers.size()) - 1);
     QVERIFY2(warning.contains(path), qPrintable(warning));
     QCOMPARE(contentsOf(file), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
