@@ -90,6 +90,8 @@ private slots:
     void questionBeforeDroppingCharacters_data();
     void questionBeforeDroppingCharacters();
     void failedSaveChangesNothing();
+    void changeFromOutsideIsAskedAbout_data();
+    void changeFromOutsideIsAskedAbout();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
 
@@ -287,6 +289,36 @@ void TestCharacterFiles::failedSaveChangesNothing()
     QCOMPARE(w.main->charactersFile, fixture);
     QVERIFY(w.main->charactersModified);
     QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger!"));
+}
+
+void TestCharacterFiles::changeFromOutsideIsAskedAbout_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("overwrite") << int(QMessageBox::Yes);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel);
+}
+
+void TestCharacterFiles::changeFromOutsideIsAskedAbout()
+{
+    QFETCH(int, answer);
+    const QString path = tmp.filePath("outside.txt");
+    writeFile(path, contents(fixture));
+    Window w;
+    w.open(path);
+    w.typeName("!");
+    const QByteArray theirs = "another_1 = { name = Other }\n";
+    writeFile(path, theirs);
+
+    w.dialogs.answer({press(answer)});
+    w.main->ui->actionSave_Characters->trigger();
+    QCOMPARE(w.dialogs.titles(), QStringList({"Open Characters", "Characters Changed on Disk"}));
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(contents(path).contains("Tovald the Younger!"));
+        QVERIFY(!w.main->charactersModified);
+    } else {
+        QCOMPARE(contents(path), theirs);
+        QVERIFY(w.main->charactersModified);
+    }
 }
 
 void TestCharacterFiles::unreadableFileChangesNothing_data()
