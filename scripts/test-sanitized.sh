@@ -25,7 +25,10 @@ fi
 cmake --build "$build" --parallel "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# allocator_may_return_null: an allocation that cannot be met fails as it
+# does without the sanitizer (std::bad_alloc), which the out-of-memory tests
+# rely on, instead of ending the program.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$DYNAST_ROOT/scripts/lsan-suppressions.txt:print_suppressions=0"
 cd "$build"
