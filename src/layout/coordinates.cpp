@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace TreeLayout {
 namespace {
 
 constexpr int passes = 4;
-constexpr double passageWeight = 10;
+constexpr double passageWeight = 1000;
 constexpr double floatingWeight = 0.01;
 
 struct Slot
@@ -63,12 +64,14 @@ public:
         const int count = int(rows.size());
         for (int pass = 0; pass < passes; ++pass) {
             for (int row = 1; row < count; ++row)
-                solveRow(row, true);
+                solveRow(row, true, true);
             for (int row = count - 2; row >= 0; --row)
-                solveRow(row, false);
+                solveRow(row, false, true);
         }
-        for (int row = 1; row < count; ++row)
-            solveRow(row, true);
+        // Rows widen going down, so the last word goes to the children:
+        // every couple over the middle of its children.
+        for (int row = count - 2; row >= 0; --row)
+            solveRow(row, false, false);
     }
 
     Placement placement() const
@@ -144,7 +147,7 @@ private:
     // Positions nearest (least squares) to the wanted ones that keep the
     // order and the gaps: pool adjacent violators on the positions with the
     // gaps taken out.
-    void solveRow(int row, bool upward)
+    void solveRow(int row, bool upward, bool bothSides)
     {
         std::vector<Slot> &units = places[row];
         const std::size_t n = units.size();
@@ -154,7 +157,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             double sum = 0, w = 0;
             targets(units[i], upward, sum, w);
-            if (w == 0)
+            if (w == 0 || bothSides)
                 targets(units[i], !upward, sum, w);
             if (w == 0) {
                 sum = units[i].x * floatingWeight;
@@ -215,14 +218,90 @@ Placement assignCoordinates(const FamilyGraph &graph, const Rows &rows)
     return solver.placement();
 }
 
+namespace {
+
+bool ownEnd(const ConnectorLine &line, int person)
+{
+    return person == line.ends[0] || person == line.ends[1] || person == line.ends[2];
+}
+
+// Tokens by the height of their top edge, each row sorted by x.
+std::map<qreal, std::vector<std::pair<qreal, int>>> rowsOf(const Placement &topLeft)
+{
+    std::map<qreal, std::vector<std::pair<qreal, int>>> rows;
+    for (int person = 0; person < topLeft.size(); ++person) {
+        if (!std::isnan(topLeft.at(person).x()))
+            rows[topLeft.at(person).y()].push_back({topLeft.at(person).x(), person});
+    }
+    for (auto &[y, row] : rows)
+        std::sort(row.begin(), row.end());
+    return rows;
+}
+
+// Pushes the row's tokens right, each at least as far as the place it
+// needs, keeping the gaps to the tokens before it.
+void push(std::vector<std::pair<qreal, int>> &row, const QHash<int, qreal> &need,
+          Placement &topLeft)
+{
+    qreal shift = 0;
+    for (auto &[x, person] : row) {
+        const auto wanted = need.constFind(person);
+        if (wanted != need.constEnd() && x + shift < wanted.value())
+            shift = wanted.value() - x;
+        x += shift;
+        topLeft[person].rx() = x;
+    }
+}
+
+} // namespace
+
 bool clearLines(const FamilyGraph &graph, Placement &topLeft)
 {
-    for (int round = 0; round < 40; ++round) {
+    const qreal width = graph.tokenSize().width();
+    const qreal height = graph.tokenSize().height();
+    auto rows = rowsOf(topLeft);
+
+    // Lines down through a row come from the rows above it, so one pass from
+    // the top settles them: each row steps its tokens over the lines that
+    // run down through it, and the rows below then see the lines as moved.
+    for (auto &[top, row] : rows) {
+        std::vector<qreal> through;
+        for (const ConnectorLine &line : connectorLines(graph, topLeft)) {
+            for (qsizetype i = 1; i < line.route.size(); ++i) {
+                const QPointF a = line.route.at(i - 1);
+                const QPointF b = line.route.at(i);
+                if (a.x() == b.x() && std::min(a.y(), b.y()) < top + height &&
+                    std::max(a.y(), b.y()) > top)
+                    through.push_back(a.x());
+            }
+        }
+        if (through.empty())
+            continue;
+        std::sort(through.begin(), through.end());
+        qreal shift = 0;
+        auto next = through.begin();
+        for (auto &[x, person] : row) {
+            // Step over the first line inside the token until none is left.
+            for (;;) {
+                const qreal left = x + shift;
+                while (next != through.end() && *next <= left)
+                    ++next;
+                if (next == through.end() || *next >= left + width)
+                    break;
+                shift = *next + lineClearance - x;
+            }
+            x += shift;
+            topLeft[person].rx() = x;
+        }
+    }
+
+    // Whatever is left comes from odd data (lines running up, or across a
+    // row): a few rounds of stepping tokens past them.
+    for (int round = 0; round < 10; ++round) {
         const QList<ConnectorLine> lines = connectorLines(graph, topLeft);
         QHash<int, qreal> need; // person -> least left edge
         for (const TokenHit &hit : linesThroughTokens(graph, topLeft, lines)) {
-            const int *ends = lines.at(hit.line).ends;
-            if (hit.person == ends[0] || hit.person == ends[1] || hit.person == ends[2])
+            if (ownEnd(lines.at(hit.line), hit.person))
                 continue;
             const qreal least = hit.clearX + lineClearance;
             auto found = need.find(hit.person);
@@ -233,29 +312,12 @@ bool clearLines(const FamilyGraph &graph, Placement &topLeft)
         }
         if (need.isEmpty())
             return true;
-        std::map<qreal, std::vector<std::pair<qreal, int>>> rows;
-        for (auto it = need.constBegin(); it != need.constEnd(); ++it)
-            rows[topLeft.at(it.key()).y()];
-        for (int person = 0; person < graph.size(); ++person) {
-            auto row = rows.find(topLeft.at(person).y());
-            if (row != rows.end())
-                row->second.push_back({topLeft.at(person).x(), person});
-        }
-        for (auto &[y, row] : rows) {
-            std::sort(row.begin(), row.end());
-            qreal shift = 0;
-            for (const auto &[x, person] : row) {
-                const auto wanted = need.constFind(person);
-                if (wanted != need.constEnd() && x + shift < wanted.value())
-                    shift = wanted.value() - x;
-                topLeft[person].rx() += shift;
-            }
-        }
+        for (auto &[y, row] : rows)
+            push(row, need, topLeft);
     }
     const QList<ConnectorLine> lines = connectorLines(graph, topLeft);
     for (const TokenHit &hit : linesThroughTokens(graph, topLeft, lines)) {
-        const int *ends = lines.at(hit.line).ends;
-        if (hit.person != ends[0] && hit.person != ends[1] && hit.person != ends[2])
+        if (!ownEnd(lines.at(hit.line), hit.person))
             return false;
     }
     return true;

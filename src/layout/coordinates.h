@@ -18,11 +18,11 @@ constexpr qreal familyGap = 120;
 constexpr qreal lineClearance = 20; // least room between a line and a token beside it
 
 // Top-left corners for every person in the rows (row i at y = i times the
-// row pitch). Going down, each unit is drawn to the middle of its parents'
-// line; going up, each couple to the middle of its children; a few passes
-// either way and the last one down. Every row is solved exactly for the
-// positions nearest to what its units are drawn to, keeping the order and
-// the gaps, so nothing overlaps.
+// row pitch). Each unit is drawn to the middle of its parents' line and each
+// couple to the middle of its children, in passes down and up the rows; the
+// last pass goes up, putting every couple over the middle of its children.
+// Every row is solved exactly for the positions nearest to what its units
+// are drawn to, keeping the order and the gaps, so nothing overlaps.
 Placement assignCoordinates(const FamilyGraph &graph, const Rows &rows);
 
 // Moves tokens right along their rows until no parent or spouse line runs

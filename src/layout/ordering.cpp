@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -25,27 +26,52 @@ struct Work
     std::vector<double> position; // person -> slot centre within its row
     std::vector<int> rowOf;
     QHash<qint64, double> passagePosition; // (owner, row) -> slot centre
+    std::vector<qint64> parents;           // person -> its pair of parents, or -1
+    std::vector<int> born;                 // person -> rank in order of birth
 
     Work(const FamilyGraph &g, const QList<int> &l)
         : graph(g)
         , layers(l)
         , position(g.size(), 0)
         , rowOf(l.begin(), l.end())
-    {}
+        , parents(g.size(), -1)
+        , born(g.size(), 0)
+    {
+        const qint64 n = g.size();
+        for (int person = 0; person < n; ++person) {
+            if (g.father(person) >= 0 || g.mother(person) >= 0)
+                parents[person] = (g.father(person) + 1) * (n + 1) + g.mother(person) + 1;
+        }
+        // Birth order as a rank, so that comparing is cheap.
+        std::vector<int> byBirth(n);
+        std::iota(byBirth.begin(), byBirth.end(), 0);
+        std::stable_sort(byBirth.begin(), byBirth.end(), [&](int a, int b) {
+            return FamilyGraph::bornBefore(g.birth(a), g.birth(b));
+        });
+        for (int rank = 0; rank < n; ++rank)
+            born[byBirth[rank]] = rank;
+    }
 
     static qint64 passageKey(int owner, int row) { return qint64(owner) * 1000003 + row; }
 
+    // Positions run from 0 to 1 across every row, so that rows of different
+    // lengths compare.
     void place(int row)
     {
+        double total = 0;
+        for (const RowUnit &unit : std::as_const(rows[row]))
+            total += unit.isPassage() ? passageSlots : unit.persons.size();
+        const double scale = total > 0 ? 1 / total : 1;
         double slot = 0;
         for (const RowUnit &unit : std::as_const(rows[row])) {
             if (unit.isPassage()) {
-                passagePosition.insert(passageKey(unit.passageOf, row), slot + passageSlots / 2);
+                passagePosition.insert(passageKey(unit.passageOf, row),
+                                       (slot + passageSlots / 2) * scale);
                 slot += passageSlots;
                 continue;
             }
             for (int person : unit.persons)
-                position[person] = slot++ + 0.5;
+                position[person] = (slot++ + 0.5) * scale;
         }
     }
 
@@ -165,71 +191,169 @@ struct Work
         persons = others;
     }
 
-    // Brothers and sisters keep the places they were given, taken in order
-    // of birth.
-    void keepBirthOrder(int row)
+    // The family a unit belongs to in its row: of its members with parents,
+    // the one standing nearest to its parents' line brings the unit into its
+    // own family; none (-1) when no member has parents.
+    qint64 familyOf(const RowUnit &unit, int &member) const
     {
-        QList<RowUnit> &units = rows[row];
-        QHash<qint64, QList<int>> unitsByParents; // parents -> unit indices in order
-        QList<qint64> parentSets;
-        for (int index = 0; index < units.size(); ++index) {
-            for (int person : std::as_const(units[index].persons)) {
-                if (graph.father(person) < 0 && graph.mother(person) < 0)
-                    continue;
-                const qint64 parents = qint64(graph.father(person) + 1) * (graph.size() + 1) +
-                                       graph.mother(person) + 1;
-                auto found = unitsByParents.find(parents);
-                if (found == unitsByParents.end()) {
-                    parentSets.append(parents);
-                    found = unitsByParents.insert(parents, {});
-                }
-                if (found->isEmpty() || found->last() != index)
-                    found->append(index);
+        member = -1;
+        double best = 0;
+        for (int person : unit.persons) {
+            if (parents[person] < 0)
+                continue;
+            double source = 0;
+            parentSource(person, source);
+            const double distance = std::abs(source - position[person]);
+            if (member < 0 || distance < best) {
+                member = person;
+                best = distance;
             }
         }
-        for (qint64 parents : std::as_const(parentSets)) {
-            const QList<int> &places = unitsByParents[parents];
-            if (places.size() < 2)
-                continue;
-            const auto birthOf = [&](const RowUnit &unit) {
-                for (int person : unit.persons) {
-                    const qint64 own = qint64(graph.father(person) + 1) * (graph.size() + 1) +
-                                       graph.mother(person) + 1;
-                    if (own == parents)
-                        return graph.birth(person);
-                }
-                return QString();
-            };
-            QList<RowUnit> siblings;
-            for (int slot : places)
-                siblings.append(units[slot]);
-            std::stable_sort(siblings.begin(), siblings.end(),
-                             [&](const RowUnit &a, const RowUnit &b) {
-                                 return FamilyGraph::bornBefore(birthOf(a), birthOf(b));
-                             });
-            for (int i = 0; i < places.size(); ++i)
-                units[places[i]] = siblings[i];
-        }
+        return member >= 0 ? parents[member] : -1;
     }
 
-    void sortRow(int row, bool upward)
+    // Orders a row by the keys of its units, keeping each family's children
+    // together and in order of birth: the family stands at the mean key of
+    // its units. With `stay`, the keys are the current places, so only the
+    // order within families changes.
+    void sortRow(int row, bool upward, bool stay = false)
     {
         QList<RowUnit> &units = rows[row];
-        std::vector<std::pair<double, int>> keyed;
-        keyed.reserve(units.size());
-        for (int index = 0; index < units.size(); ++index)
-            keyed.push_back({unitKey(units[index], row, upward), index});
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        struct Family
+        {
+            double sum = 0;
+            int count = 0;
+            QList<std::pair<int, int>> members; // unit index, eldest member
+        };
+        std::vector<Family> families;
+        QHash<qint64, int> familyNumber;
+        for (int index = 0; index < units.size(); ++index) {
+            const RowUnit &unit = units[index];
+            const double key =
+                stay ? (unit.isPassage() ? passagePosition.value(passageKey(unit.passageOf, row))
+                                         : position[unit.persons.first()])
+                     : unitKey(unit, row, upward);
+            int member = -1;
+            const qint64 family = unit.isPassage() ? -1 : familyOf(unit, member);
+            int number;
+            if (family < 0) {
+                number = int(families.size());
+                families.emplace_back();
+            } else {
+                const auto found = familyNumber.constFind(family);
+                if (found != familyNumber.constEnd()) {
+                    number = found.value();
+                } else {
+                    number = int(families.size());
+                    familyNumber.insert(family, number);
+                    families.emplace_back();
+                }
+            }
+            Family &entry = families[number];
+            // Going down, a family follows its own parents' line; the
+            // spouses married into it do not pull it away.
+            double own;
+            if (!stay && upward && member >= 0 && parentSource(member, own))
+                entry.sum += own;
+            else
+                entry.sum += key;
+            ++entry.count;
+            entry.members.append({index, member});
+        }
+        for (Family &family : families) {
+            std::stable_sort(
+                family.members.begin(), family.members.end(), [&](const auto &a, const auto &b) {
+                    return a.second >= 0 && b.second >= 0 && born[a.second] < born[b.second];
+                });
+        }
+        std::vector<int> order(families.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return families[a].sum / families[a].count < families[b].sum / families[b].count;
+        });
+        if (!stay)
+            transpose(units, row, order, [&](int family) {
+                QList<int> indices;
+                for (const auto &entry : std::as_const(families[family].members))
+                    indices.append(entry.first);
+                return indices;
+            });
         QList<RowUnit> sorted;
         sorted.reserve(units.size());
-        for (const auto &[key, index] : keyed)
-            sorted.append(units[index]);
+        for (int number : order) {
+            for (const auto &[index, member] : std::as_const(families[number].members))
+                sorted.append(units[index]);
+        }
         units = sorted;
-        keepBirthOrder(row);
         for (RowUnit &unit : units)
             orderMembers(unit, upward);
         place(row);
+    }
+
+    // Positions of the other ends of a unit's lines: in the row above (its
+    // members' parents) and in the row below (their children).
+    void ends(const RowUnit &unit, std::vector<double> &up, std::vector<double> &down) const
+    {
+        if (unit.isPassage()) {
+            up.push_back(position[unit.passageOf]);
+            return;
+        }
+        for (int person : unit.persons) {
+            double x;
+            if (parentSource(person, x))
+                up.push_back(x);
+            for (int child : graph.children(person))
+                down.push_back(position[child]);
+        }
+    }
+
+    // Pairs (a, b) with a > b; both sorted.
+    static qint64 pairsAbove(const std::vector<double> &a, const std::vector<double> &b)
+    {
+        qint64 count = 0;
+        std::size_t j = 0;
+        for (double value : a) {
+            while (j < b.size() && b[j] < value)
+                ++j;
+            count += qint64(j);
+        }
+        return count;
+    }
+
+    // Swaps neighbouring families while that makes fewer of their lines
+    // cross, a few times over the row.
+    template <typename Members>
+    void transpose(const QList<RowUnit> &units, int row, std::vector<int> &order,
+                   const Members &membersOf) const
+    {
+        Q_UNUSED(row);
+        const std::size_t n = order.size();
+        if (n < 2)
+            return;
+        std::vector<std::vector<double>> up(n), down(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int index : membersOf(order[i]))
+                ends(units[index], up[i], down[i]);
+            std::sort(up[i].begin(), up[i].end());
+            std::sort(down[i].begin(), down[i].end());
+        }
+        std::vector<std::size_t> at(n);
+        std::iota(at.begin(), at.end(), 0);
+        for (int pass = 0; pass < 4; ++pass) {
+            bool swapped = false;
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const std::size_t a = at[i], b = at[i + 1];
+                const qint64 keep = pairsAbove(up[a], up[b]) + pairsAbove(down[a], down[b]);
+                const qint64 swap = pairsAbove(up[b], up[a]) + pairsAbove(down[b], down[a]);
+                if (swap < keep) {
+                    std::swap(at[i], at[i + 1]);
+                    std::swap(order[i], order[i + 1]);
+                    swapped = true;
+                }
+            }
+            if (!swapped)
+                break;
+        }
     }
 
     // Crossings of parent lines between neighbouring rows, as inversions.
@@ -406,12 +530,8 @@ Rows orderRows(const FamilyGraph &graph, const QList<int> &layers)
     work.rows = best;
     for (int row = 0; row < rowCount; ++row)
         work.place(row);
-    for (int row = 0; row < rowCount; ++row) {
-        work.keepBirthOrder(row);
-        for (RowUnit &unit : work.rows[row])
-            work.orderMembers(unit, true);
-        work.place(row);
-    }
+    for (int row = 0; row < rowCount; ++row)
+        work.sortRow(row, true, true);
     return work.rows;
 }
 
