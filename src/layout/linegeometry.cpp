@@ -257,6 +257,7 @@ QList<TokenHit> linesThroughTokens(const FamilyGraph &graph, const Placement &to
         }
     };
     for (int index = 0; index < lines.size(); ++index) {
+        const qsizetype first = hits.size();
         const QPolygonF &route = lines.at(index).route;
         for (qsizetype i = 1; i < route.size(); ++i) {
             const QPointF a = route.at(i - 1);
@@ -272,6 +273,16 @@ QList<TokenHit> linesThroughTokens(const FamilyGraph &graph, const Placement &to
                       [&](int person) {
                           hits.append({index, person, right});
                       });
+            }
+        }
+        // One hit per token, however many pieces of the line cross it.
+        for (qsizetype i = hits.size() - 1; i > first; --i) {
+            for (qsizetype j = first; j < i; ++j) {
+                if (hits[j].person == hits[i].person) {
+                    hits[j].clearX = std::max(hits[j].clearX, hits[i].clearX);
+                    hits.remove(i);
+                    break;
+                }
             }
         }
     }
