@@ -8,6 +8,7 @@
 #include "characters/character.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/problemspanel.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "support/testsupport.h"
 #include "support/treefixture.h"
@@ -19,6 +20,7 @@
 #include <QGraphicsView>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -178,6 +180,13 @@ int main(int argc, char **argv)
     ui->tabWidget->setCurrentWidget(ui->tab_2);
     view->centerOn(tokenOf(*window, window->characters.first()));
     shoot("character-file-tree.png");
+
+    // Slips in the active character: a 30 February and no name, listed at once.
+    ui->tabWidget->setCurrentWidget(ui->tab);
+    retype(ui->bdayField, "1101.2.30");
+    retype(ui->nameField, QString());
+    ui->problemsPanel->list()->setCurrentIndex(ui->problemsPanel->list()->model()->index(0, 0));
+    shoot("problems.png");
 
     window->charactersModified = false; // nothing of this is to be saved
     frame.close();

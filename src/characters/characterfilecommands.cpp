@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "checks/problemlistmodel.h"
 #include "documents/openingprogress.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
@@ -151,7 +152,12 @@ bool MainWindow::writeCharacters(const QString &path)
     charactersFingerprint = result.fingerprint;
     setCharactersModified(false);
     updateCharactersTitle();
-    ui->statusbar->showMessage(tr("Characters saved"), statusMessageMs);
+    // Problems never stop a save, but the user hears that the file has them.
+    const int problems = problemModel->errorCount() + problemModel->warningCount();
+    ui->statusbar->showMessage(problems == 0   ? tr("Characters saved")
+                               : problems == 1 ? tr("Saved with 1 problem")
+                                               : tr("Saved with %1 problems").arg(problems),
+                               statusMessageMs);
     return true;
 }
 
@@ -250,7 +256,26 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
         for (const QString &spouse : std::as_const(record->spouseIds))
             familyTree.drawSpouseLine(record->id, spouse);
     }
+    addOutsideReferences(added);
     updateAllCharacterText();
+}
+
+void MainWindow::addOutsideReferences(const QList<Character *> &added)
+{
+    QSet<QString> outside = problemChecker.outsideIds();
+    const auto note = [&](const QString &id) {
+        if (!id.isEmpty() && !characterMap.contains(id))
+            outside.insert(id);
+    };
+    for (const Character *record : added) {
+        note(record->fatherId);
+        note(record->motherId);
+        for (const QString &spouse : record->spouseIds)
+            note(spouse);
+    }
+    // The full check that follows the file's characters brings in the rest.
+    if (outside != problemChecker.outsideIds())
+        problemChecker.setOutsideIds(outside);
 }
 
 // Shows the active character's fields, check boxes and traits in the sheet.

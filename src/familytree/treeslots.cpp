@@ -19,10 +19,16 @@ CharacterToken *MainWindow::newToken(Character *character)
     // The lambdas hand over the token itself instead.
     connect(token, &CharacterToken::relationshipsChanged, scene,
             [this] { updateAllCharacterText(); });
-    connect(token, &CharacterToken::spousesSet, scene,
-            [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
-    connect(token, &CharacterToken::parentSet, scene,
-            [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
+    connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
+        noteTouched(char1Id);
+        noteTouched(char2Id);
+        drawSpouseLine(char1Id, char2Id);
+    });
+    connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
+        noteTouched(char1Id);
+        noteTouched(char2Id);
+        drawParentLine(char1Id, char2Id);
+    });
     connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
         familyTree.tokenMoved(token);
         setCharactersModified(true);
@@ -51,10 +57,16 @@ void MainWindow::updateAllLines()
 
 void MainWindow::on_removeSpousesRequested(QString characterId)
 {
+    noteTouched(characterId);
+    if (const Character *record = characterMap.value(characterId)) {
+        for (const QString &spouse : record->spouseIds)
+            noteTouched(spouse);
+    }
     familyTree.removeSpouses(characterId);
 }
 
 void MainWindow::on_removeParentsRequested(QString characterId)
 {
+    noteTouched(characterId);
     familyTree.removeParents(characterId);
 }

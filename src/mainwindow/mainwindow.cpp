@@ -3,7 +3,9 @@
 #include "characters/baretokenvalidator.h"
 #include "characters/scriptwriter.h"
 #include "characters/singlelinevalidator.h"
+#include "checks/problemlistmodel.h"
 #include "familytree/treeviewcontroller.h"
+#include "mainwindow/problemspanel.h"
 #include "mainwindow/scripthighlighter.h"
 #include "mainwindow/sheetlayout.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -83,6 +85,11 @@ MainWindow::MainWindow(QWidget *parent)
     familyTree.setScene(scene);
     ui->familyTreeView->setScene(scene);
 
+    problemModel = new ProblemListModel(characterMap, this);
+    ui->problemsPanel->setModel(problemModel);
+    connect(ui->problemsPanel, &ProblemsPanel::problemActivated, this,
+            &MainWindow::selectCharacter);
+
     resetCharacterSheet();
 
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
@@ -136,6 +143,51 @@ void MainWindow::updateAllCharacterText()
     const QSet<const Character *> changed = std::exchange(changedRecords, {});
     writeSheetText(scriptText.update(characters, characterMap,
                                      sheetInSync ? changed : QSet<const Character *>()));
+    checkProblems();
+}
+
+void MainWindow::checkProblems()
+{
+    const QSet<QString> touched = std::exchange(touchedIds, {});
+    if (touched.isEmpty()) {
+        problemChecker.checkAll();
+        problemModel->setProblems(problemChecker.problems());
+        return;
+    }
+    problemModel->apply(problemChecker.recheck(touched.values()));
+}
+
+void MainWindow::selectCharacter(const QString &id)
+{
+    const Character *character = characterMap.value(id);
+    if (!character)
+        return;
+    ui->tabWidget->setCurrentWidget(ui->tab);
+
+    // Characters that share a script id have headers alike: the block of
+    // this one is the match of its rank among them, in list order.
+    const QString name = ::scriptId(*character);
+    int rank = 0;
+    for (const Character *other : std::as_const(characters)) {
+        if (other == character)
+            break;
+        if (::scriptId(*other) == name)
+            ++rank;
+    }
+    QPlainTextEdit *pane = ui->characterSheet;
+    const QRegularExpression header(
+        QStringLiteral("^%1\\s*=\\s*\\{").arg(QRegularExpression::escape(name)));
+    QTextCursor found = pane->document()->find(header);
+    for (; rank > 0 && !found.isNull(); --rank)
+        found = pane->document()->find(header, found);
+    if (found.isNull())
+        return;
+
+    // Coming from the end, the view stops with the block at its top.
+    scrollSheetToEnd();
+    pane->setTextCursor(QTextCursor(found.block()));
+    pane->ensureCursorVisible();
+    pane->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::writeSheetText(const ScriptText::Update &update)
@@ -194,6 +246,10 @@ void MainWindow::clearSheet()
     const QList<Character *> records = std::exchange(characters, {});
     characterMap.clear();
     changedRecords.clear();
+    touchedIds.clear();
+    // The checker lets go of the records before they are deleted.
+    problemChecker.checkAll();
+    problemChecker.setOutsideIds({});
     scriptText.clear();
     familyTree.clear();
     scene->clear();

@@ -2,6 +2,7 @@
 
 #include "characters/character.h"
 #include "characters/scripttext.h"
+#include "checks/problemchecker.h"
 #include "documents/safewriter.h"
 #include "familytree/familytree.h"
 #include "scriptfile/characterfilewriter.h"
@@ -16,6 +17,7 @@
 
 struct CharacterFile;
 class CharacterToken;
+class ProblemListModel;
 class QCloseEvent;
 class QFileSystemWatcher;
 class QGraphicsPathItem;
@@ -60,6 +62,11 @@ public:
     void fillExampleCharacter(Character *record);
     void addCharacterToken(Character *character);
 
+public slots:
+    // Makes the character the one the user looks at: the Character tab, the
+    // script pane scrolled to its block and the text cursor at its start.
+    void selectCharacter(const QString &id);
+
 private slots:
     void openFile();
     void saveFileAs();
@@ -98,8 +105,24 @@ private:
     // touches; without any mark it rebuilds everything. Only for callers that
     // scroll the pane to its end afterwards: the block-wise rewrite does not
     // reset the view to the top as a full rewrite does.
-    void markChanged(const Character *record) { changedRecords.insert(record); }
+    void markChanged(const Character *record)
+    {
+        changedRecords.insert(record);
+        touchedIds.insert(record->id);
+    }
     void writeSheetText(const ScriptText::Update &update);
+
+    // The records whose fields or links changed since the problems were last
+    // checked; none means "unknown", and the next check looks at everything.
+    void noteTouched(const QString &id) { touchedIds.insert(id); }
+    void checkProblems();
+    // Ids that the file's characters name but that no open character has:
+    // characters defined elsewhere, not typing slips.
+    void addOutsideReferences(const QList<Character *> &added);
+
+    ProblemChecker problemChecker{characterMap};
+    ProblemListModel *problemModel = nullptr;
+    QSet<QString> touchedIds;
 
     ScriptText scriptText;
     QSet<const Character *> changedRecords;

@@ -1,5 +1,6 @@
 #include "mainwindow/ui_mainwindow.h"
 
+#include "mainwindow/problemspanel.h"
 #include "mainwindow/slotsbyname.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -178,8 +180,14 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     groupBox_2->setObjectName("groupBox_2");
     horizontalLayout_2 = new QHBoxLayout(groupBox_2);
     horizontalLayout_2->setObjectName("horizontalLayout_2");
+    sheetColumn = new QVBoxLayout();
+    sheetColumn->setObjectName("sheetColumn");
     characterSheet = makePane(groupBox_2, "characterSheet");
-    horizontalLayout_2->addWidget(characterSheet);
+    sheetColumn->addWidget(characterSheet);
+    problemsPanel = new ProblemsPanel(groupBox_2);
+    problemsPanel->setObjectName("problemsPanel");
+    sheetColumn->addWidget(problemsPanel);
+    horizontalLayout_2->addLayout(sheetColumn);
     horizontalLayout_5->addWidget(groupBox_2);
 
     tabWidget->addTab(tab, QString());

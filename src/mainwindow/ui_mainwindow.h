@@ -16,9 +16,11 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class ProblemsPanel;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 // The main window's form: every action, widget and layout, named by object
@@ -85,6 +87,9 @@ public:
     QGroupBox *groupBox_2;
     QHBoxLayout *horizontalLayout_2;
     QPlainTextEdit *characterSheet;
+    // The script pane with the problems list under it.
+    QVBoxLayout *sheetColumn;
+    ProblemsPanel *problemsPanel;
     QWidget *tab_2;
     QHBoxLayout *horizontalLayout_3;
     QGraphicsView *familyTreeView;
