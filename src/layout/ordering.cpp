@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -272,7 +271,7 @@ struct Work
             return families[a].sum / families[a].count < families[b].sum / families[b].count;
         });
         if (!stay)
-            transpose(units, row, order, [&](int family) {
+            transpose(units, order, [&](int family) {
                 QList<int> indices;
                 for (const auto &entry : std::as_const(families[family].members))
                     indices.append(entry.first);
@@ -323,10 +322,9 @@ struct Work
     // Swaps neighbouring families while that makes fewer of their lines
     // cross, a few times over the row.
     template <typename Members>
-    void transpose(const QList<RowUnit> &units, int row, std::vector<int> &order,
+    void transpose(const QList<RowUnit> &units, std::vector<int> &order,
                    const Members &membersOf) const
     {
-        Q_UNUSED(row);
         const std::size_t n = order.size();
         if (n < 2)
             return;
