@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -414,7 +415,7 @@ struct Work
 
 } // namespace
 
-Rows orderRows(const FamilyGraph &graph, const QList<int> &layers)
+Rows orderRows(const FamilyGraph &graph, const QList<int> &layers, const RowsJudge &score)
 {
     const int n = graph.size();
     Work work(graph, layers);
@@ -507,19 +508,22 @@ Rows orderRows(const FamilyGraph &graph, const QList<int> &layers)
         work.place(row);
     }
 
+    // The first order has brothers and sisters in no particular order, so
+    // a judge of finished rows only sees the orders after it.
+    const auto judge = [&] { return score ? score(work.rows) : work.crossings(); };
     Rows best = work.rows;
-    qint64 fewest = work.crossings();
+    qint64 fewest = score ? std::numeric_limits<qint64>::max() : work.crossings();
     for (int sweep = 0; sweep < sweeps && fewest > 0; ++sweep) {
         for (int row = 1; row < rowCount; ++row)
             work.sortRow(row, true);
-        qint64 now = work.crossings();
+        qint64 now = judge();
         if (now < fewest) {
             fewest = now;
             best = work.rows;
         }
         for (int row = rowCount - 2; row >= 0; --row)
             work.sortRow(row, false);
-        now = work.crossings();
+        now = judge();
         if (now < fewest) {
             fewest = now;
             best = work.rows;
