@@ -113,7 +113,7 @@ QString brokenRule(const FamilyGraph &graph, const QHash<QString, QPointF> &posi
                 if (!graph.spouses(a).contains(c) && !graph.spouses(b).contains(c))
                     return graph.id(c) + QStringLiteral(" stands between spouses");
             }
-            if (std::abs(placed[a].x() - placed[b].x()) == token.width() + spouseGap)
+            if (qFuzzyCompare(std::abs(placed[a].x() - placed[b].x()), token.width() + spouseGap))
                 continue;
             bool neighbours = false; // a third spouse may stand between
             for (int c : graph.spouses(a))

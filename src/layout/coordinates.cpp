@@ -13,7 +13,7 @@ namespace TreeLayout {
 
 namespace {
 
-constexpr int passes = 4;
+constexpr int passes = 8;
 constexpr double passageWeight = 1000;
 constexpr double floatingWeight = 0.01;
 

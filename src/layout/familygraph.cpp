@@ -4,8 +4,6 @@
 
 #include <QStringView>
 
-#include <array>
-
 FamilyGraph::FamilyGraph(QSizeF tokenSize)
     : token(tokenSize)
 {}
@@ -77,27 +75,21 @@ void FamilyGraph::addSpouses(const QString &first, const QString &second)
     persons[b].spouses.append(a);
 }
 
-namespace {
-
-// Year, month and day; a missing part counts as 0, so "1066" comes before
-// "1066.3".
-std::array<long, 3> dateParts(const QString &date)
+FamilyGraph::BirthKey FamilyGraph::birthKey(const QString &date)
 {
-    std::array<long, 3> parts{0, 0, 0};
-    int part = 0;
+    // Unknown dates last; a missing part counts as 0, so "1066" comes
+    // before "1066.3".
+    BirthKey key{date.isEmpty() ? 1 : 0, 0, 0, 0};
+    int part = 1;
     for (const QStringView piece : QStringView(date).split(u'.')) {
-        if (part == 3)
+        if (part == 4)
             break;
-        parts[part++] = piece.toLong();
+        key[part++] = piece.toLong();
     }
-    return parts;
+    return key;
 }
-
-} // namespace
 
 bool FamilyGraph::bornBefore(const QString &a, const QString &b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return !a.isEmpty() && b.isEmpty();
-    return dateParts(a) < dateParts(b);
+    return birthKey(a) < birthKey(b);
 }

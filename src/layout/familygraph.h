@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <array>
+
 struct Character;
 
 // The family links of a set of characters, reduced to what laying a tree out
@@ -44,6 +46,9 @@ public:
     // True when a was born before b. Dates are "year.month.day" with any
     // part missing; an unknown date sorts after every known one.
     static bool bornBefore(const QString &a, const QString &b);
+    // The same order as keys that compare as numbers.
+    using BirthKey = std::array<long, 4>;
+    static BirthKey birthKey(const QString &date);
 
 private:
     struct Person

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -26,8 +26,10 @@ struct Work
     std::vector<double> position; // person -> slot centre within its row
     std::vector<int> rowOf;
     QHash<qint64, double> passagePosition; // (owner, row) -> slot centre
-    std::vector<qint64> parents;           // person -> its pair of parents, or -1
-    std::vector<int> born;                 // person -> rank in order of birth
+    std::vector<int> parents;              // person -> number of its pair of parents, or -1
+    std::vector<int> localFamily;          // scratch: pair of parents -> family in a row
+    std::vector<int> touched;
+    std::vector<int> born; // person -> rank in order of birth
 
     Work(const FamilyGraph &g, const QList<int> &l)
         : graph(g)
@@ -38,16 +40,24 @@ struct Work
         , born(g.size(), 0)
     {
         const qint64 n = g.size();
+        // Every pair of parents gets a number of its own.
+        QHash<qint64, int> numbers;
         for (int person = 0; person < n; ++person) {
-            if (g.father(person) >= 0 || g.mother(person) >= 0)
-                parents[person] = (g.father(person) + 1) * (n + 1) + g.mother(person) + 1;
+            if (g.father(person) < 0 && g.mother(person) < 0)
+                continue;
+            const qint64 pair = (g.father(person) + 1) * (n + 1) + g.mother(person) + 1;
+            parents[person] =
+                numbers.insert(pair, numbers.value(pair, int(numbers.size()))).value();
         }
+        localFamily.assign(numbers.size(), -1);
         // Birth order as a rank, so that comparing is cheap.
+        std::vector<FamilyGraph::BirthKey> keys(n);
+        for (int person = 0; person < n; ++person)
+            keys[person] = FamilyGraph::birthKey(g.birth(person));
         std::vector<int> byBirth(n);
         std::iota(byBirth.begin(), byBirth.end(), 0);
-        std::stable_sort(byBirth.begin(), byBirth.end(), [&](int a, int b) {
-            return FamilyGraph::bornBefore(g.birth(a), g.birth(b));
-        });
+        std::stable_sort(byBirth.begin(), byBirth.end(),
+                         [&](int a, int b) { return keys[a] < keys[b]; });
         for (int rank = 0; rank < n; ++rank)
             born[byBirth[rank]] = rank;
     }
@@ -163,13 +173,20 @@ struct Work
         QList<int> &persons = unit.persons;
         if (persons.size() < 2)
             return;
-        QHash<int, double> key;
+        std::vector<std::pair<int, double>> key;
         for (int person : std::as_const(persons)) {
             double value;
             if (!personKey(person, upward, value) && !personKey(person, !upward, value))
                 value = position[person];
-            key.insert(person, value);
+            key.push_back({person, value});
         }
+        const auto keyOf = [&](int person) {
+            for (const auto &[who, value] : key) {
+                if (who == person)
+                    return value;
+            }
+            return 0.0;
+        };
         // Someone married to all the others stands in the middle of them.
         int hub = -1;
         if (persons.size() > 2) {
@@ -185,7 +202,7 @@ struct Work
         if (hub >= 0)
             others.removeOne(hub);
         std::stable_sort(others.begin(), others.end(),
-                         [&](int a, int b) { return key.value(a) < key.value(b); });
+                         [&](int a, int b) { return keyOf(a) < keyOf(b); });
         if (hub >= 0)
             others.insert(others.size() / 2, hub);
         persons = others;
@@ -194,7 +211,7 @@ struct Work
     // The family a unit belongs to in its row: of its members with parents,
     // the one standing nearest to its parents' line brings the unit into its
     // own family; none (-1) when no member has parents.
-    qint64 familyOf(const RowUnit &unit, int &member) const
+    int familyOf(const RowUnit &unit, int &member) const
     {
         member = -1;
         double best = 0;
@@ -226,7 +243,6 @@ struct Work
             QList<std::pair<int, int>> members; // unit index, eldest member
         };
         std::vector<Family> families;
-        QHash<qint64, int> familyNumber;
         for (int index = 0; index < units.size(); ++index) {
             const RowUnit &unit = units[index];
             const double key =
@@ -234,19 +250,14 @@ struct Work
                                          : position[unit.persons.first()])
                      : unitKey(unit, row, upward);
             int member = -1;
-            const qint64 family = unit.isPassage() ? -1 : familyOf(unit, member);
-            int number;
-            if (family < 0) {
+            const int family = unit.isPassage() ? -1 : familyOf(unit, member);
+            int number = family >= 0 ? localFamily[family] : -1;
+            if (number < 0) {
                 number = int(families.size());
                 families.emplace_back();
-            } else {
-                const auto found = familyNumber.constFind(family);
-                if (found != familyNumber.constEnd()) {
-                    number = found.value();
-                } else {
-                    number = int(families.size());
-                    familyNumber.insert(family, number);
-                    families.emplace_back();
+                if (family >= 0) {
+                    localFamily[family] = number;
+                    touched.push_back(family);
                 }
             }
             Family &entry = families[number];
@@ -260,6 +271,9 @@ struct Work
             ++entry.count;
             entry.members.append({index, member});
         }
+        for (int family : touched)
+            localFamily[family] = -1;
+        touched.clear();
         for (Family &family : families) {
             std::stable_sort(
                 family.members.begin(), family.members.end(), [&](const auto &a, const auto &b) {
@@ -272,7 +286,7 @@ struct Work
             return families[a].sum / families[a].count < families[b].sum / families[b].count;
         });
         if (!stay)
-            transpose(units, row, order, [&](int family) {
+            transpose(units, order, [&](int family) {
                 QList<int> indices;
                 for (const auto &entry : std::as_const(families[family].members))
                     indices.append(entry.first);
@@ -323,10 +337,9 @@ struct Work
     // Swaps neighbouring families while that makes fewer of their lines
     // cross, a few times over the row.
     template <typename Members>
-    void transpose(const QList<RowUnit> &units, int row, std::vector<int> &order,
+    void transpose(const QList<RowUnit> &units, std::vector<int> &order,
                    const Members &membersOf) const
     {
-        Q_UNUSED(row);
         const std::size_t n = order.size();
         if (n < 2)
             return;
@@ -416,7 +429,7 @@ struct Work
 
 } // namespace
 
-Rows orderRows(const FamilyGraph &graph, const QList<int> &layers)
+Rows orderRows(const FamilyGraph &graph, const QList<int> &layers, const RowsJudge &score)
 {
     const int n = graph.size();
     Work work(graph, layers);
@@ -509,19 +522,22 @@ Rows orderRows(const FamilyGraph &graph, const QList<int> &layers)
         work.place(row);
     }
 
+    // The first order has brothers and sisters in no particular order, so
+    // a judge of finished rows only sees the orders after it.
+    const auto judge = [&] { return score ? score(work.rows) : work.crossings(); };
     Rows best = work.rows;
-    qint64 fewest = work.crossings();
+    qint64 fewest = score ? std::numeric_limits<qint64>::max() : work.crossings();
     for (int sweep = 0; sweep < sweeps && fewest > 0; ++sweep) {
         for (int row = 1; row < rowCount; ++row)
             work.sortRow(row, true);
-        qint64 now = work.crossings();
+        qint64 now = judge();
         if (now < fewest) {
             fewest = now;
             best = work.rows;
         }
         for (int row = rowCount - 2; row >= 0; --row)
             work.sortRow(row, false);
-        now = work.crossings();
+        now = judge();
         if (now < fewest) {
             fewest = now;
             best = work.rows;

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class FamilyGraph;
 
 namespace TreeLayout {
@@ -19,11 +21,17 @@ struct RowUnit
 
 using Rows = QList<QList<RowUnit>>;
 
+// How many crossings an order of the rows costs; fewer is better.
+using RowsJudge = std::function<qint64(const Rows &)>;
+
 // Orders every row left to right so that few lines cross: a few sweeps down
 // and up the rows, each placing a unit at the mean position of its links in
-// the row just done (parents going down, children going up), keeping the
-// best order seen. Spouses stay together as one unit; brothers and sisters
-// keep the order of their births.
-Rows orderRows(const FamilyGraph &graph, const QList<int> &layers);
+// the row just done (parents going down, children going up) and then
+// swapping neighbouring families where that uncrosses lines; the best order
+// seen is kept. Spouses stay together as one unit; brothers and sisters keep
+// the order of their births. Orders are judged by `score` when given, else
+// by the crossings between neighbouring rows counted on the order alone.
+Rows orderRows(const FamilyGraph &graph, const QList<int> &layers,
+               const RowsJudge &score = RowsJudge());
 
 } // namespace TreeLayout

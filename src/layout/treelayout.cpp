@@ -3,6 +3,7 @@
 #include "layout/coordinates.h"
 #include "layout/familygraph.h"
 #include "layout/layering.h"
+#include "layout/linegeometry.h"
 #include "layout/ordering.h"
 
 #include <QList>
@@ -14,6 +15,8 @@
 namespace TreeLayout {
 
 namespace {
+
+constexpr int judgedFamilySize = 3000;
 
 // The persons of one family as a graph of their own.
 FamilyGraph familyGraph(const FamilyGraph &graph, const QList<int> &members)
@@ -54,7 +57,15 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph)
         }
         const FamilyGraph one = familyGraph(graph, persons);
         const QList<int> layers = assignLayers(one);
-        Placement placement = assignCoordinates(one, orderRows(one, layers));
+        // Up to a few thousand persons, candidate orders are placed and
+        // their real lines counted; beyond that the count on the order alone
+        // has to do, to keep within time.
+        RowsJudge judge;
+        if (one.size() <= judgedFamilySize)
+            judge = [&one](const Rows &rows) {
+                return qint64(countCrossings(connectorLines(one, assignCoordinates(one, rows))));
+            };
+        Placement placement = assignCoordinates(one, orderRows(one, layers, judge));
         clearLines(one, placement);
         qreal minX = std::numeric_limits<qreal>::max();
         qreal maxX = std::numeric_limits<qreal>::lowest();
