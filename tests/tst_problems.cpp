@@ -94,6 +94,7 @@ private slots:
     void saveWithProblemsSaysSo();
     void outsideReferencesAreNoErrors();
     void doubleClickShowsTheBlock();
+    void selectingATwinFindsItsOwnBlock();
 
 private:
     QTemporaryDir tmp;
@@ -374,6 +375,27 @@ void TestProblems::doubleClickShowsTheBlock()
     QCOMPARE(w.main->ui->tabWidget->currentWidget(), w.main->ui->tab);
     QCOMPARE(pane->textCursor().block().text(), QString("c_3 = {"));
     QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+}
+
+// Two blocks under one script id: each character is shown at its own.
+void TestProblems::selectingATwinFindsItsOwnBlock()
+{
+    const QString path = tmp.filePath("twins.txt");
+    writeFile(path, "twin = {\n\tname = First\n}\nother = {\n\tname = Other\n}\n"
+                    "twin = {\n\tname = Second\n}\n");
+    Window w;
+    w.open(path);
+    QCOMPARE(w.main->characters.size(), 3);
+    QCOMPARE(w.header(), QString("Problems: 1 error"));
+    const QString second = w.main->characters.last()->id;
+    QVERIFY(second != "twin");
+
+    QPlainTextEdit *pane = w.main->ui->characterSheet;
+    INVOKE(w.main, "selectCharacter", Q_ARG(QString, second));
+    QCOMPARE(pane->textCursor().block().text(), QString("twin = {"));
+    QCOMPARE(pane->textCursor().block().next().text(), QString("\tname = Second"));
+    INVOKE(w.main, "selectCharacter", Q_ARG(QString, "twin"));
+    QCOMPARE(pane->textCursor().block().next().text(), QString("\tname = First"));
 }
 
 QTEST_MAIN(TestProblems)
