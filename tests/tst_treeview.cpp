@@ -60,6 +60,7 @@ namespace {
 const QString fitEntry = QStringLiteral("Fit to View");
 const QString pngEntry = QString::fromUtf8("Export as PNG…");
 const QString svgEntry = QString::fromUtf8("Export as SVG…");
+const QString arrangeEntry = QStringLiteral("Arrange Tree");
 
 QGraphicsView *viewOf(MainWindow &window)
 {
@@ -344,7 +345,7 @@ void TestTreeView::backgroundMenu_data()
     QTest::addColumn<QPointF>("at");
     QTest::addColumn<QList<QStringList>>("menus");
 
-    const QList<QStringList> background{{fitEntry, pngEntry, svgEntry}};
+    const QList<QStringList> background{{fitEntry, pngEntry, svgEntry, arrangeEntry}};
     const QList<QStringList> token{
         {QStringLiteral("Remove spouses"), QStringLiteral("Remove Parents")}};
     // A at (0, 0) is C's parent; C at (400, 400). The line runs down x = 50,

@@ -19,10 +19,14 @@ CharacterToken *MainWindow::newToken(Character *character)
     // The lambdas hand over the token itself instead.
     connect(token, &CharacterToken::relationshipsChanged, scene,
             [this] { updateAllCharacterText(); });
-    connect(token, &CharacterToken::spousesSet, scene,
-            [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
-    connect(token, &CharacterToken::parentSet, scene,
-            [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
+    connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
+        familyTree.placeBesideSpouse(char1Id, char2Id);
+        drawSpouseLine(char1Id, char2Id);
+    });
+    connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
+        familyTree.placeBelowParents(char1Id);
+        drawParentLine(char1Id, char2Id);
+    });
     connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
         familyTree.tokenMoved(token);
         setCharactersModified(true);
