@@ -13,6 +13,7 @@
 #include "scriptfile/characterfile.h"
 #include "scriptfile/characterfilewriter.h"
 #include "scriptfile/scriptdocument.h"
+#include "support/timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,15 +32,7 @@ namespace {
 
 double medianMs(int runs, const std::function<void()> &operation)
 {
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    return Bench::time(runs, operation).median;
 }
 
 long peakRssKb()

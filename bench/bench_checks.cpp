@@ -10,6 +10,7 @@
 // budget (100 ms for the full check, 1 ms for one edit).
 
 #include "checks/problemchecker.h"
+#include "support/timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,24 +135,11 @@ std::unique_ptr<Family> makeFamily(int count)
     return family;
 }
 
-struct Figure
-{
-    double median = 0;
-    double worst = 0;
-};
+using Figure = Bench::Timing;
 
 Figure measure(int runs, const std::function<void()> &operation)
 {
-    std::vector<double> samples;
-    samples.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.back()};
+    return Bench::time(runs, operation);
 }
 
 void print(const char *what, const Figure &figure, double budget)

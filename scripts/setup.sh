@@ -7,7 +7,8 @@ DYNAST_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DYNAST_BUILD="${DYNAST_BUILD:-$DYNAST_ROOT/build}"
 
 dynast_packages=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-                 libgl-dev qt6-qpa-plugins desktop-file-utils appstream dpkg-dev)
+                 libgl-dev qt6-qpa-plugins desktop-file-utils appstream dpkg-dev
+                 libgraphviz-dev)
 
 dynast_install_missing() {
     local missing=()

@@ -4,6 +4,7 @@
 #include "scriptfile/characterfilewriter.h"
 #include "scriptfile/charactersource.h"
 #include "scriptfile/scriptdocument.h"
+#include "support/workedexample.h"
 
 #include <QFile>
 #include <QTest>
@@ -398,78 +399,10 @@ void TestCharacterFile::editKeepsTheBlockLayout()
 void TestCharacterFile::workedExampleUnchanged()
 {
     Registry registry;
-    Character brenic;
-    brenic.id = "character_1";
-    brenic.index = 1;
-    brenic.name = "Brenic";
-    brenic.dynasty = "normandy";
-    brenic.dna = "normandy_1";
-    brenic.culture = "english";
-    brenic.religion = "catholic";
-    brenic.traits = QStringList{"brave", "i_e_3"};
-    brenic.birth = "1068.8.20";
-    brenic.death = "1135.12.1";
-    brenic.spouseIds = QStringList{"artois_2"};
-    Character orlaine;
-    orlaine.id = "artois_2";
-    orlaine.index = 2;
-    orlaine.name = "Orlaine";
-    orlaine.dynasty = "artois";
-    orlaine.culture = "french";
-    orlaine.religion = "catholic";
-    orlaine.sex = "female";
-    orlaine.disallowRandomTraits = true;
-    orlaine.traits = QStringList{"e_m_p_2", "beauty_good_1"};
-    orlaine.birth = "1080.3.5";
-    orlaine.spouseIds = QStringList{"character_1"};
-    Character tovald;
-    tovald.id = "character_3";
-    tovald.index = 3;
-    tovald.name = "Tovald";
-    tovald.culture = "english";
-    tovald.religion = "catholic";
-    tovald.fatherId = "character_1";
-    tovald.motherId = "artois_2";
-    tovald.birth = "1101.6.2";
-    registry.add(brenic);
-    registry.add(orlaine);
-    registry.add(tovald);
+    for (const Character &record : WorkedExample::records())
+        registry.add(record);
 
-    const QString workedExample = "normandy_1 = {\n"
-                                  "\tname = Brenic\n"
-                                  "\tdna = normandy_1\n"
-                                  "\tdynasty = dynn_normandy\n"
-                                  "\tculture = english\n"
-                                  "\treligion = catholic\n"
-                                  "\ttrait = brave\n"
-                                  "\ttrait = education_intrigue_3\n"
-                                  "\t1068.8.20 = { birth = yes }\n"
-                                  "\t1096.3.5 = { add_spouse = artois_2 }\n"
-                                  "\t1135.12.1 = { death = yes }\n"
-                                  "}\n"
-                                  "\n"
-                                  "artois_2 = {\n"
-                                  "\tname = Orlaine\n"
-                                  "\tdynasty = dynn_artois\n"
-                                  "\tculture = french\n"
-                                  "\treligion = catholic\n"
-                                  "\tfemale = yes\n"
-                                  "\tdisallow_random_traits = yes\n"
-                                  "\ttrait = education_martial_prowess_2\n"
-                                  "\ttrait = beauty_good_1\n"
-                                  "\t1080.3.5 = { birth = yes }\n"
-                                  "\t1096.3.5 = { add_spouse = normandy_1 }\n"
-                                  "}\n"
-                                  "\n"
-                                  "character_3 = {\n"
-                                  "\tname = Tovald\n"
-                                  "\tculture = english\n"
-                                  "\treligion = catholic\n"
-                                  "\tfather = normandy_1\n"
-                                  "\tmother = artois_2\n"
-                                  "\t1101.6.2 = { birth = yes }\n"
-                                  "}\n"
-                                  "\n";
+    const QString workedExample = WorkedExample::text();
     const CharacterFileWriter::Layout layout;
     QCOMPARE(CharacterFileWriter::fileText(registry.list, registry.map, {}, layout), workedExample);
 

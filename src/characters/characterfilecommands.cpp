@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "documents/openingprogress.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -11,25 +12,19 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 
-#include <memory>
 
 namespace {
 
 constexpr int statusMessageMs = 3000;
-constexpr int progressDelayMs = 500;
 
 QString shownPath(const QString &path)
 {
@@ -164,56 +159,42 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
 {
     // Read and parse off the event loop; the window stays usable, and after
     // a moment a progress dialog offers to cancel.
-    auto outcome = std::make_shared<ReadOutcome>();
-    QThread *reader = QThread::create([path, outcome] { *outcome = readCharacterFile(path); });
-    QEventLoop waiting;
-    connect(reader, &QThread::finished, &waiting, &QEventLoop::quit);
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    QProgressDialog progress(tr("Reading \"%1\"\u2026").arg(QFileInfo(path).fileName()),
-                             tr("Cancel"), 0, 0, this);
-    progress.setWindowTitle(importing ? tr("Import Characters") : tr("Open Characters"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(progressDelayMs);
-    connect(&progress, &QProgressDialog::canceled, &waiting, &QEventLoop::quit);
-    reader->start();
-    progress.setValue(0);
-    waiting.exec();
-    if (!reader->isFinished()) {
-        // Cancelled: the reader finishes on its own and takes its result with it.
+    OpeningProgress progress(this, importing ? tr("Import Characters") : tr("Open Characters"),
+                             tr("Reading \"%1\"\u2026").arg(shownPath(path)));
+    ReadOutcome outcome;
+    if (!progress.runOnThread([&] { outcome = readCharacterFile(path); }))
         return false;
-    }
-    progress.reset();
 
     const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
-    if (!outcome->error.isEmpty()) {
+    if (!outcome.error.isEmpty()) {
         QMessageBox::warning(this, title,
                              tr("Could not read \"%1\": %2\n\nNothing was changed.")
-                                 .arg(shownPath(path), outcome->error));
+                                 .arg(shownPath(path), outcome.error));
         return false;
     }
-    if (!outcome->file.ok()) {
+    if (!outcome.file.ok()) {
         QMessageBox::warning(this, title,
                              tr("\"%1\" is not a character script that can be read:\n%2\n\n"
                                 "Nothing was changed.")
-                                 .arg(shownPath(path), outcome->file.error.text()));
+                                 .arg(shownPath(path), outcome.file.error.text()));
         return false;
     }
 
     if (!importing) {
         clearSheet();
         charactersLayout = CharacterFileWriter::Layout{
-            outcome->file.tail, outcome->file.byteOrderMark, outcome->file.lineEnding};
+            outcome.file.tail, outcome.file.byteOrderMark, outcome.file.lineEnding};
     }
-    addFileCharacters(outcome->file);
+    addFileCharacters(outcome.file);
     showActiveCharacter();
     if (importing) {
         setCharactersModified(true);
         ui->statusbar->showMessage(
-            tr("Imported %n character(s)", nullptr, int(outcome->file.characters.size())),
+            tr("Imported %n character(s)", nullptr, int(outcome.file.characters.size())),
             statusMessageMs);
     } else {
         charactersFile = path;
-        charactersFingerprint = outcome->fingerprint;
+        charactersFingerprint = outcome.fingerprint;
         setCharactersModified(false);
         updateCharactersTitle();
     }

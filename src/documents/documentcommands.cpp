@@ -2,6 +2,7 @@
 
 #include "app/windowframe.h"
 #include "documents/filebrowser.h"
+#include "documents/openingprogress.h"
 #include "documents/textfile.h"
 #include "mainwindow/ui_mainwindow.h"
 
@@ -45,12 +46,9 @@ constexpr qsizetype longLineChars = 5000;
 // every edit in it, at about two seconds per million characters; longer
 // lines are asked about.
 constexpr qsizetype veryLongLineChars = 1000000;
-// How long opening may take before a progress dialog shows.
-constexpr int progressDelayMs = 500;
 // The pane's text is built in pieces of this many characters, with the
 // event loop running in between.
 constexpr qsizetype buildChunkChars = qsizetype(1) << 20;
-constexpr int progressSteps = 1000;
 
 QString shownPath(const QString &path)
 {
@@ -61,50 +59,6 @@ QString shownSize(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
-
-// Runs the event loop while a file is opened: for the first moment without
-// user input (nothing can start another command), then, when it takes
-// longer, with a modal progress dialog that can cancel.
-class OpeningProgress
-{
-public:
-    OpeningProgress(QWidget *parent, const QString &title, const QString &label)
-        : dialog(label, QCoreApplication::translate("MainWindow", "Cancel"), 0, progressSteps,
-                 parent)
-    {
-        dialog.setWindowTitle(title);
-        dialog.setWindowModality(Qt::WindowModal);
-        dialog.setAutoClose(false);
-        dialog.setAutoReset(false);
-        dialog.setMinimumDuration(std::numeric_limits<int>::max());
-        dialog.cancel(); // stops the dialog's own timer; shown below instead
-        dialog.reset();
-        QObject::connect(&dialog, &QProgressDialog::canceled, [this] { cancelled = true; });
-        clock.start();
-    }
-
-    // Gives the event loop a turn; false once the user has cancelled.
-    bool turn(double fraction, bool wait)
-    {
-        if (!dialog.isVisible() && clock.elapsed() >= progressDelayMs && !cancelled)
-            dialog.show();
-        if (dialog.isVisible())
-            dialog.setValue(int(fraction * progressSteps));
-        QEventLoop::ProcessEventsFlags flags =
-            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-        if (wait)
-            flags |= QEventLoop::WaitForMoreEvents;
-        QCoreApplication::processEvents(flags);
-        return !cancelled;
-    }
-
-    void setLabel(const QString &label) { dialog.setLabelText(label); }
-    std::atomic<bool> cancelled{false};
-
-private:
-    QProgressDialog dialog;
-    QElapsedTimer clock;
-};
 
 // A document for the pane, built from text in pieces so that the window
 // stays alive; null when cancelled.
@@ -304,19 +258,19 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
     TextFile::ReadResult result;
-    std::unique_ptr<QThread> reader(QThread::create([&] {
-        result = TextFile::read(path, [&](qint64 read, qint64 size) {
-            done = read;
-            total = size;
-            return !progress.cancelled;
+    const bool read = progress.runOnThread(
+        [&] {
+            result = TextFile::read(path, [&](qint64 read, qint64 size) {
+                done = read;
+                total = size;
+                return !progress.cancelled;
+            });
+        },
+        [&] {
+            const qint64 size = total;
+            return size > 0 ? 0.5 * double(done) / double(size) : 0;
         });
-    }));
-    reader->start();
-    while (!reader->wait(QDeadlineTimer(20))) {
-        const qint64 size = total;
-        progress.turn(size > 0 ? 0.5 * double(done) / double(size) : 0, false);
-    }
-    if (progress.cancelled)
+    if (!read)
         return false;
     if (!result.ok) {
         QMessageBox::warning(this, title, failure.arg(shownPath(path), result.errorMessage));

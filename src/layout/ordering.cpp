@@ -1,0 +1,538 @@
+#include "layout/ordering.h"
+
+#include "layout/familygraph.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace TreeLayout {
+
+namespace {
+
+constexpr int sweeps = 6;
+constexpr double passageSlots = 0.3;
+
+struct Work
+{
+    const FamilyGraph &graph;
+    const QList<int> &layers;
+    Rows rows;
+    std::vector<double> position; // person -> slot centre within its row
+    std::vector<int> rowOf;
+    QHash<qint64, double> passagePosition; // (owner, row) -> slot centre
+    std::vector<qint64> parents;           // person -> its pair of parents, or -1
+    std::vector<int> born;                 // person -> rank in order of birth
+
+    Work(const FamilyGraph &g, const QList<int> &l)
+        : graph(g)
+        , layers(l)
+        , position(g.size(), 0)
+        , rowOf(l.begin(), l.end())
+        , parents(g.size(), -1)
+        , born(g.size(), 0)
+    {
+        const qint64 n = g.size();
+        for (int person = 0; person < n; ++person) {
+            if (g.father(person) >= 0 || g.mother(person) >= 0)
+                parents[person] = (g.father(person) + 1) * (n + 1) + g.mother(person) + 1;
+        }
+        // Birth order as a rank, so that comparing is cheap.
+        std::vector<int> byBirth(n);
+        std::iota(byBirth.begin(), byBirth.end(), 0);
+        std::stable_sort(byBirth.begin(), byBirth.end(), [&](int a, int b) {
+            return FamilyGraph::bornBefore(g.birth(a), g.birth(b));
+        });
+        for (int rank = 0; rank < n; ++rank)
+            born[byBirth[rank]] = rank;
+    }
+
+    static qint64 passageKey(int owner, int row) { return qint64(owner) * 1000003 + row; }
+
+    // Positions run from 0 to 1 across every row, so that rows of different
+    // lengths compare.
+    void place(int row)
+    {
+        double total = 0;
+        for (const RowUnit &unit : std::as_const(rows[row]))
+            total += unit.isPassage() ? passageSlots : unit.persons.size();
+        const double scale = total > 0 ? 1 / total : 1;
+        double slot = 0;
+        for (const RowUnit &unit : std::as_const(rows[row])) {
+            if (unit.isPassage()) {
+                passagePosition.insert(passageKey(unit.passageOf, row),
+                                       (slot + passageSlots / 2) * scale);
+                slot += passageSlots;
+                continue;
+            }
+            for (int person : unit.persons)
+                position[person] = (slot++ + 0.5) * scale;
+        }
+    }
+
+    // Where a person's parent line comes from, if it has one.
+    bool parentSource(int person, double &x) const
+    {
+        const int father = graph.father(person);
+        const int mother = graph.mother(person);
+        if (father >= 0 && mother >= 0)
+            x = (position[father] + position[mother]) / 2;
+        else if (father >= 0 || mother >= 0)
+            x = position[father >= 0 ? father : mother];
+        else
+            return false;
+        return true;
+    }
+
+    // Mean position of a person's links in the row above (upward) or below.
+    bool personKey(int person, bool upward, double &key) const
+    {
+        double sum = 0;
+        int count = 0;
+        if (upward) {
+            double x;
+            if (parentSource(person, x)) {
+                sum += x;
+                ++count;
+            }
+        } else {
+            for (int child : graph.children(person)) {
+                sum += position[child];
+                ++count;
+            }
+        }
+        for (int spouse : graph.spouses(person)) {
+            if ((upward && rowOf[spouse] < rowOf[person]) ||
+                (!upward && rowOf[spouse] > rowOf[person])) {
+                sum += position[spouse];
+                ++count;
+            }
+        }
+        if (count == 0)
+            return false;
+        key = sum / count;
+        return true;
+    }
+
+    double unitKey(const RowUnit &unit, int row, bool upward) const
+    {
+        if (unit.isPassage()) {
+            if (upward)
+                return position[unit.passageOf];
+            double sum = 0;
+            int count = 0;
+            for (int spouse : graph.spouses(unit.passageOf)) {
+                if (rowOf[spouse] >= row) {
+                    sum += position[spouse];
+                    ++count;
+                }
+            }
+            return count ? sum / count : passagePosition.value(passageKey(unit.passageOf, row));
+        }
+        double sum = 0;
+        int count = 0;
+        for (int person : unit.persons) {
+            double key;
+            if (personKey(person, upward, key)) {
+                sum += key;
+                ++count;
+            }
+        }
+        if (count)
+            return sum / count;
+        // Nothing on this side: follow the other side, or stay.
+        for (int person : unit.persons) {
+            double key;
+            if (personKey(person, !upward, key)) {
+                sum += key;
+                ++count;
+            }
+        }
+        if (count)
+            return sum / count;
+        return position[unit.persons.first()];
+    }
+
+    void orderMembers(RowUnit &unit, bool upward) const
+    {
+        QList<int> &persons = unit.persons;
+        if (persons.size() < 2)
+            return;
+        QHash<int, double> key;
+        for (int person : std::as_const(persons)) {
+            double value;
+            if (!personKey(person, upward, value) && !personKey(person, !upward, value))
+                value = position[person];
+            key.insert(person, value);
+        }
+        // Someone married to all the others stands in the middle of them.
+        int hub = -1;
+        if (persons.size() > 2) {
+            for (int person : std::as_const(persons)) {
+                int married = 0;
+                for (int spouse : graph.spouses(person))
+                    married += persons.contains(spouse) ? 1 : 0;
+                if (married == persons.size() - 1)
+                    hub = person;
+            }
+        }
+        QList<int> others = persons;
+        if (hub >= 0)
+            others.removeOne(hub);
+        std::stable_sort(others.begin(), others.end(),
+                         [&](int a, int b) { return key.value(a) < key.value(b); });
+        if (hub >= 0)
+            others.insert(others.size() / 2, hub);
+        persons = others;
+    }
+
+    // The family a unit belongs to in its row: of its members with parents,
+    // the one standing nearest to its parents' line brings the unit into its
+    // own family; none (-1) when no member has parents.
+    qint64 familyOf(const RowUnit &unit, int &member) const
+    {
+        member = -1;
+        double best = 0;
+        for (int person : unit.persons) {
+            if (parents[person] < 0)
+                continue;
+            double source = 0;
+            parentSource(person, source);
+            const double distance = std::abs(source - position[person]);
+            if (member < 0 || distance < best) {
+                member = person;
+                best = distance;
+            }
+        }
+        return member >= 0 ? parents[member] : -1;
+    }
+
+    // Orders a row by the keys of its units, keeping each family's children
+    // together and in order of birth: the family stands at the mean key of
+    // its units. With `stay`, the keys are the current places, so only the
+    // order within families changes.
+    void sortRow(int row, bool upward, bool stay = false)
+    {
+        QList<RowUnit> &units = rows[row];
+        struct Family
+        {
+            double sum = 0;
+            int count = 0;
+            QList<std::pair<int, int>> members; // unit index, eldest member
+        };
+        std::vector<Family> families;
+        QHash<qint64, int> familyNumber;
+        for (int index = 0; index < units.size(); ++index) {
+            const RowUnit &unit = units[index];
+            const double key =
+                stay ? (unit.isPassage() ? passagePosition.value(passageKey(unit.passageOf, row))
+                                         : position[unit.persons.first()])
+                     : unitKey(unit, row, upward);
+            int member = -1;
+            const qint64 family = unit.isPassage() ? -1 : familyOf(unit, member);
+            int number;
+            if (family < 0) {
+                number = int(families.size());
+                families.emplace_back();
+            } else {
+                const auto found = familyNumber.constFind(family);
+                if (found != familyNumber.constEnd()) {
+                    number = found.value();
+                } else {
+                    number = int(families.size());
+                    familyNumber.insert(family, number);
+                    families.emplace_back();
+                }
+            }
+            Family &entry = families[number];
+            // Going down, a family follows its own parents' line; the
+            // spouses married into it do not pull it away.
+            double own;
+            if (!stay && upward && member >= 0 && parentSource(member, own))
+                entry.sum += own;
+            else
+                entry.sum += key;
+            ++entry.count;
+            entry.members.append({index, member});
+        }
+        for (Family &family : families) {
+            std::stable_sort(
+                family.members.begin(), family.members.end(), [&](const auto &a, const auto &b) {
+                    return a.second >= 0 && b.second >= 0 && born[a.second] < born[b.second];
+                });
+        }
+        std::vector<int> order(families.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return families[a].sum / families[a].count < families[b].sum / families[b].count;
+        });
+        if (!stay)
+            transpose(units, row, order, [&](int family) {
+                QList<int> indices;
+                for (const auto &entry : std::as_const(families[family].members))
+                    indices.append(entry.first);
+                return indices;
+            });
+        QList<RowUnit> sorted;
+        sorted.reserve(units.size());
+        for (int number : order) {
+            for (const auto &[index, member] : std::as_const(families[number].members))
+                sorted.append(units[index]);
+        }
+        units = sorted;
+        for (RowUnit &unit : units)
+            orderMembers(unit, upward);
+        place(row);
+    }
+
+    // Positions of the other ends of a unit's lines: in the row above (its
+    // members' parents) and in the row below (their children).
+    void ends(const RowUnit &unit, std::vector<double> &up, std::vector<double> &down) const
+    {
+        if (unit.isPassage()) {
+            up.push_back(position[unit.passageOf]);
+            return;
+        }
+        for (int person : unit.persons) {
+            double x;
+            if (parentSource(person, x))
+                up.push_back(x);
+            for (int child : graph.children(person))
+                down.push_back(position[child]);
+        }
+    }
+
+    // Pairs (a, b) with a > b; both sorted.
+    static qint64 pairsAbove(const std::vector<double> &a, const std::vector<double> &b)
+    {
+        qint64 count = 0;
+        std::size_t j = 0;
+        for (double value : a) {
+            while (j < b.size() && b[j] < value)
+                ++j;
+            count += qint64(j);
+        }
+        return count;
+    }
+
+    // Swaps neighbouring families while that makes fewer of their lines
+    // cross, a few times over the row.
+    template <typename Members>
+    void transpose(const QList<RowUnit> &units, int row, std::vector<int> &order,
+                   const Members &membersOf) const
+    {
+        Q_UNUSED(row);
+        const std::size_t n = order.size();
+        if (n < 2)
+            return;
+        std::vector<std::vector<double>> up(n), down(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int index : membersOf(order[i]))
+                ends(units[index], up[i], down[i]);
+            std::sort(up[i].begin(), up[i].end());
+            std::sort(down[i].begin(), down[i].end());
+        }
+        std::vector<std::size_t> at(n);
+        std::iota(at.begin(), at.end(), 0);
+        for (int pass = 0; pass < 4; ++pass) {
+            bool swapped = false;
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const std::size_t a = at[i], b = at[i + 1];
+                const qint64 keep = pairsAbove(up[a], up[b]) + pairsAbove(down[a], down[b]);
+                const qint64 swap = pairsAbove(up[b], up[a]) + pairsAbove(down[b], down[a]);
+                if (swap < keep) {
+                    std::swap(at[i], at[i + 1]);
+                    std::swap(order[i], order[i + 1]);
+                    swapped = true;
+                }
+            }
+            if (!swapped)
+                break;
+        }
+    }
+
+    // Crossings of parent lines between neighbouring rows, as inversions.
+    qint64 crossings() const
+    {
+        std::vector<std::vector<std::pair<double, double>>> between(rows.size());
+        for (int child = 0; child < graph.size(); ++child) {
+            double x;
+            if (!parentSource(child, x))
+                continue;
+            const int row = rowOf[child];
+            if (row > 0)
+                between[row - 1].push_back({x, position[child]});
+        }
+        qint64 total = 0;
+        for (auto &edges : between) {
+            std::sort(edges.begin(), edges.end());
+            std::vector<double> lower;
+            lower.reserve(edges.size());
+            for (const auto &edge : edges)
+                lower.push_back(edge.second);
+            total += inversions(lower, edges);
+        }
+        return total;
+    }
+
+    // Pairs i < j with lower[i] > lower[j] whose upper ends differ.
+    static qint64 inversions(const std::vector<double> &lower,
+                             const std::vector<std::pair<double, double>> &edges)
+    {
+        std::vector<double> values = lower;
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::vector<int> tree(values.size() + 1, 0);
+        qint64 total = 0;
+        qint64 seen = 0;
+        std::size_t groupStart = 0;
+        for (std::size_t i = 0; i < lower.size(); ++i) {
+            // Edges from one source never cross: add a whole group at once.
+            if (i > groupStart && edges[i].first != edges[groupStart].first) {
+                for (std::size_t j = groupStart; j < i; ++j) {
+                    for (std::size_t k = std::upper_bound(values.begin(), values.end(), lower[j]) -
+                                         values.begin();
+                         k < tree.size(); k += k & (~k + 1))
+                        ++tree[k];
+                    ++seen;
+                }
+                groupStart = i;
+            }
+            qint64 notAbove = 0;
+            for (std::size_t k =
+                     std::upper_bound(values.begin(), values.end(), lower[i]) - values.begin();
+                 k > 0; k -= k & (~k + 1))
+                notAbove += tree[k];
+            total += seen - notAbove;
+        }
+        return total;
+    }
+};
+
+} // namespace
+
+Rows orderRows(const FamilyGraph &graph, const QList<int> &layers)
+{
+    const int n = graph.size();
+    Work work(graph, layers);
+    int rowCount = 0;
+    for (int layer : layers)
+        rowCount = std::max(rowCount, layer + 1);
+    work.rows.resize(rowCount);
+
+    // First order: families as they are met going through the links from
+    // each person in turn, so that every family starts out in one piece.
+    std::vector<int> seen(n, -1);
+    int counter = 0;
+    std::vector<int> queue;
+    for (int start = 0; start < n; ++start) {
+        if (seen[start] >= 0)
+            continue;
+        seen[start] = counter++;
+        queue.assign(1, start);
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const int person = queue[head];
+            const auto visit = [&](int other) {
+                if (other >= 0 && seen[other] < 0) {
+                    seen[other] = counter++;
+                    queue.push_back(other);
+                }
+            };
+            for (int spouse : graph.spouses(person))
+                visit(spouse);
+            visit(graph.father(person));
+            visit(graph.mother(person));
+            for (int child : graph.children(person))
+                visit(child);
+        }
+    }
+
+    // Spouses on one row form a unit.
+    std::vector<int> unitOf(n, -1);
+    std::vector<RowUnit> units;
+    for (int person = 0; person < n; ++person) {
+        if (unitOf[person] >= 0)
+            continue;
+        RowUnit unit;
+        std::vector<int> stack{person};
+        unitOf[person] = int(units.size());
+        while (!stack.empty()) {
+            const int member = stack.back();
+            stack.pop_back();
+            unit.persons.append(member);
+            for (int spouse : graph.spouses(member)) {
+                if (unitOf[spouse] < 0 && layers[spouse] == layers[member]) {
+                    unitOf[spouse] = int(units.size());
+                    stack.push_back(spouse);
+                }
+            }
+        }
+        units.push_back(unit);
+    }
+    QList<QList<std::pair<double, RowUnit>>> byRow(rowCount);
+    for (RowUnit &unit : units) {
+        int first = n;
+        for (int person : std::as_const(unit.persons))
+            first = std::min(first, seen[person]);
+        std::sort(unit.persons.begin(), unit.persons.end(),
+                  [&](int a, int b) { return seen[a] < seen[b]; });
+        byRow[layers[unit.persons.first()]].append({double(first), unit});
+    }
+    // A spouse in a lower row: the line down to it passes every row between.
+    QSet<qint64> passages;
+    for (int person = 0; person < n; ++person) {
+        for (int spouse : graph.spouses(person)) {
+            if (layers[spouse] <= layers[person])
+                continue;
+            for (int row = layers[person] + 1; row <= layers[spouse]; ++row) {
+                const qint64 key = Work::passageKey(person, row);
+                if (passages.contains(key))
+                    continue;
+                passages.insert(key);
+                RowUnit passage;
+                passage.passageOf = person;
+                byRow[row].append({seen[person] + 0.5, passage});
+            }
+        }
+    }
+    for (int row = 0; row < rowCount; ++row) {
+        auto &list = byRow[row];
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &entry : std::as_const(list))
+            work.rows[row].append(entry.second);
+        work.place(row);
+    }
+
+    Rows best = work.rows;
+    qint64 fewest = work.crossings();
+    for (int sweep = 0; sweep < sweeps && fewest > 0; ++sweep) {
+        for (int row = 1; row < rowCount; ++row)
+            work.sortRow(row, true);
+        qint64 now = work.crossings();
+        if (now < fewest) {
+            fewest = now;
+            best = work.rows;
+        }
+        for (int row = rowCount - 2; row >= 0; --row)
+            work.sortRow(row, false);
+        now = work.crossings();
+        if (now < fewest) {
+            fewest = now;
+            best = work.rows;
+        }
+    }
+    work.rows = best;
+    for (int row = 0; row < rowCount; ++row)
+        work.place(row);
+    for (int row = 0; row < rowCount; ++row)
+        work.sortRow(row, true, true);
+    return work.rows;
+}
+
+} // namespace TreeLayout
