@@ -122,6 +122,7 @@ void TreeViewController::show(const QRectF &area)
 
 void TreeViewController::sceneGrew()
 {
+    growthPending = false;
     if (view->sceneRect().contains(view->scene()->sceneRect()))
         return;
     show(visibleArea());

@@ -98,4 +98,5 @@ private:
     QPointer<QGraphicsObject> found;
     QPointer<QGraphicsObject> target;
     QLabel *dropHint;
+    bool growthPending = false;
 };
