@@ -104,6 +104,13 @@ void TestTreeLinking::dragFeedback()
         QVERIFY(hint->geometry().adjusted(-24, -24, 24, 24).contains(pointer));
         QVERIFY(!hint->geometry().contains(pointer));
         QVERIFY(window.ui->familyTreeView->viewport()->rect().contains(hint->geometry()));
+        // Off the token and back: the marks follow the pointer.
+        moveHeldTo(window, QPointF(150, 200));
+        QCOMPARE(dropHalos(tokens), 0);
+        QVERIFY(hint->isHidden());
+        moveHeldTo(window, over);
+        QVERIFY(TokenHalo::isShown(tokens.at(target), TokenHalo::DropTarget));
+        QVERIFY(hint->isVisible());
     }
 
     // The menu that follows is the one it always was; the marks go with the
