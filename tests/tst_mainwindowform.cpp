@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
-#include <QMessageBox>
 #include <QTest>
 
 // The main window's form and its state right after start-up.
@@ -160,6 +160,9 @@ void TestMainWindowForm::actions_data()
     QTest::newRow("import characters") << "actionImport_Characters"
                                        << "Import Characters\u2026"
                                        << "" << false;
+    QTest::newRow("arrange tree") << "actionArrange_Tree"
+                                  << "Arrange Tree"
+                                  << "" << false;
 }
 
 void TestMainWindowForm::actions()
@@ -189,7 +192,7 @@ void TestMainWindowForm::menus()
     QCOMPARE(window.ui->menuCharacters->title(), QStringLiteral("Characters"));
     QCOMPARE(TestSupport::menuTexts(window.ui->menuCharacters),
              QStringList({"Open Characters\u2026", "Save Characters", "Save Characters As\u2026",
-                          "-", "Import Characters\u2026"}));
+                          "-", "Import Characters\u2026", "-", "Arrange Tree"}));
     // No two commands share a shortcut.
     QSet<QKeySequence> shortcuts;
     const QList<QAction *> all = window.findChildren<QAction *>();

@@ -1,5 +1,7 @@
 #include "characters/character.h"
 #include "familytree/charactertoken.h"
+#include "familytree/tokenhalo.h"
+#include "familytree/treeviewcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "support/filesizelimit.h"
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +54,9 @@ private slots:
     void exportFailure();
     void find_data();
     void find();
+    void findStepping_data();
+    void findStepping();
+    void fitTallTree();
     void textOnlyWhenReadable_data();
     void textOnlyWhenReadable();
 };
@@ -60,6 +66,7 @@ namespace {
 const QString fitEntry = QStringLiteral("Fit to View");
 const QString pngEntry = QString::fromUtf8("Export as PNG…");
 const QString svgEntry = QString::fromUtf8("Export as SVG…");
+const QString arrangeEntry = QStringLiteral("Arrange Tree");
 
 QGraphicsView *viewOf(MainWindow &window)
 {
@@ -344,7 +351,7 @@ void TestTreeView::backgroundMenu_data()
     QTest::addColumn<QPointF>("at");
     QTest::addColumn<QList<QStringList>>("menus");
 
-    const QList<QStringList> background{{fitEntry, pngEntry, svgEntry}};
+    const QList<QStringList> background{{fitEntry, pngEntry, svgEntry, arrangeEntry}};
     const QList<QStringList> token{
         {QStringLiteral("Remove spouses"), QStringLiteral("Remove Parents")}};
     // A at (0, 0) is C's parent; C at (400, 400). The line runs down x = 50,
@@ -556,6 +563,122 @@ void TestTreeView::find()
                  accept ? QStringLiteral("No character matches \"%1\"").arg(text.trimmed())
                         : QString());
     }
+}
+
+void TestTreeView::findStepping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");     // after Ctrl+F: F3 forward, S for Shift+F3 back
+    QTest::addColumn<QList<int>>("shown"); // index of the character shown after each
+
+    // "house_2" is all of house_2 and a part of house_20 … house_25: the whole
+    // match comes first, then the others in the characters' order.
+    QTest::newRow("part of an id, other case") << "HOUSE_2"
+                                               << "F3 F3" << QList<int>{2, 20, 21};
+    QTest::newRow("back round the start") << "house_2"
+                                          << "S S" << QList<int>{2, 25, 24};
+    QTest::newRow("forward round the end") << "house_2"
+                                           << "S F3 F3" << QList<int>{2, 25, 2, 20};
+    QTest::newRow("part of a name") << "AME 1"
+                                    << "F3 S S" << QList<int>{1, 10, 1, 19};
+    QTest::newRow("one match") << "me 13"
+                               << "F3 S" << QList<int>{13, 13, 13};
+}
+
+void TestTreeView::findStepping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, shown);
+
+    MainWindow window;
+    QVERIFY(focusView(window));
+    bigTree(window);
+    QGraphicsView *view = viewOf(window);
+    auto *controller = window.findChild<TreeViewController *>();
+    QVERIFY(controller);
+    QSignalSpy found(controller, &TreeViewController::characterFound);
+
+    TestSupport::ModalAnswer answer([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QInputDialog *>(widget);
+        if (!dialog) {
+            widget->close();
+            return;
+        }
+        dialog->setTextValue(text);
+        dialog->accept();
+    });
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(answer.answered());
+
+    const QStringList steps = keys.split(QLatin1Char(' '));
+    for (int i = 0; i < shown.size(); ++i) {
+        if (i > 0) {
+            // Offscreen does not activate the window again after the dialog.
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_F3,
+                            steps.at(i - 1) == QLatin1String("S") ? Qt::ShiftModifier
+                                                                  : Qt::NoModifier);
+        }
+        const Character *record = window.characters.at(shown.at(i) - 1);
+        CharacterToken *token = tokenOf(window, record);
+        QCOMPARE(window.scene->selectedItems(), QList<QGraphicsItem *>{token});
+        // Marked as found, and nothing else is.
+        for (const Character *other : std::as_const(window.characters))
+            QCOMPARE(TokenHalo::isShown(tokenOf(window, other), TokenHalo::Found), other == record);
+        const QPointF centre = QRectF(view->viewport()->rect()).center();
+        QVERIFY(QLineF(view->mapFromScene(token->sceneBoundingRect().center()), centre).length() <=
+                1.0);
+        QCOMPARE(found.size(), i + 1);
+        QCOMPARE(found.last().first().toString(), record->id);
+    }
+
+    // The mark goes with the selection.
+    window.scene->clearSelection();
+    for (const Character *record : std::as_const(window.characters))
+        QVERIFY(!TokenHalo::isShown(tokenOf(window, record), TokenHalo::Found));
+}
+
+// A column as tall as 10,000 characters in rows of six: far beyond what the
+// zoom limit of the keys and the wheel can show.
+void TestTreeView::fitTallTree()
+{
+    MainWindow window;
+    QVERIFY(focusView(window));
+    for (int index = 2; index <= 100; ++index)
+        addCharacter(window, index, QStringLiteral("house"));
+    for (int i = 0; i < window.characters.size(); ++i)
+        tokenOf(window, window.characters.at(i))->setPos((i % 2) * 300, i * 1350.0);
+    QCoreApplication::processEvents();
+
+    MenuAnswers answers({fitEntry});
+    rightClick(window, emptySpot(window));
+    QCOMPARE(answers.seen.size(), 1);
+    QTest::qWait(20);
+
+    QGraphicsView *view = viewOf(window);
+    QVERIFY(zoomOf(window) < TreeViewController::minimumZoom);
+    const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (const Character *record : std::as_const(window.characters))
+        QVERIFY(visible.contains(tokenOf(window, record)->sceneBoundingRect()));
+    // Centred, and filling the view's height.
+    const QRectF items = window.scene->itemsBoundingRect();
+    const QPointF centre = QRectF(view->viewport()->rect()).center();
+    // (Both ends rounded to whole pixels.)
+    QVERIFY(QLineF(view->mapFromScene(items.center()), centre).length() <= 1.5);
+    QVERIFY(items.height() * zoomOf(window) > 0.9 * view->viewport()->height());
+
+    // From there, zooming out keeps the zoom and zooming in zooms in.
+    const double fitted = zoomOf(window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(zoomOf(window), fitted);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(zoomOf(window) > fitted);
 }
 
 void TestTreeView::textOnlyWhenReadable_data()

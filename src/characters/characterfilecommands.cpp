@@ -22,7 +22,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-
 namespace {
 
 constexpr int statusMessageMs = 3000;
@@ -236,7 +235,7 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
         }
     }
 
-    // Tokens with a saved place first, so that the others are placed around them.
+    // Tokens with a saved place first, so that the others go below them.
     QList<Character *> unplaced;
     for (Character *record : std::as_const(added)) {
         const auto saved = file.positions.constFind(record->id);
@@ -246,8 +245,12 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
         }
         familyTree.placeTokenAt(newToken(record), *saved);
     }
-    for (Character *record : std::as_const(unplaced))
-        familyTree.placeToken(newToken(record));
+    // The rest are laid out as a tree of their own, below the others.
+    if (!unplaced.isEmpty()) {
+        const QHash<QString, QPointF> arranged = arrangedBelowTree(unplaced);
+        for (Character *record : std::as_const(unplaced))
+            familyTree.placeTokenAt(newToken(record), arranged.value(record->id));
+    }
 
     for (Character *record : std::as_const(added)) {
         const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;

@@ -128,6 +128,90 @@ void FamilyTree::placeTokenAt(CharacterToken *token, QPointF place)
     tokenMap.insert(token->character->id, token);
 }
 
+// Whether box (grown by clearance on every side) overlaps no token but except.
+bool FamilyTree::isClear(const QRectF &box, const CharacterToken *except, qreal clearance) const
+{
+    const QRectF room = box.adjusted(-clearance, -clearance, clearance, clearance);
+    const QList<QGraphicsItem *> near = scene->items(room, Qt::IntersectsItemBoundingRect);
+    return std::none_of(near.cbegin(), near.cend(), [&](const QGraphicsItem *item) {
+        return item != except && item->type() == CharacterToken::Type &&
+               item->sceneBoundingRect().intersects(room);
+    });
+}
+
+// The clear place nearest to wanted in its row, one token and gap at a time
+// to the right and left in turn.
+QPointF FamilyTree::clearPlaceInRow(QPointF wanted, const CharacterToken *except,
+                                    qreal clearance) const
+{
+    const qreal pitch = tokenSize.width() + 20;
+    for (int k = 0;; ++k) {
+        for (const int side : {1, -1}) {
+            if (k == 0 && side < 0)
+                continue;
+            const QPointF place(wanted.x() + side * k * pitch, wanted.y());
+            if (isClear(QRectF(place, tokenSize), except, clearance))
+                return place;
+        }
+    }
+}
+
+void FamilyTree::placeBelowParents(const QString &childId)
+{
+    const Character *record = CharacterRegistry::find(records, childId);
+    CharacterToken *child = tokenMap.value(childId);
+    if (!record || !child)
+        return;
+    QList<const CharacterToken *> parents;
+    for (const QString &id : {record->fatherId, record->motherId}) {
+        if (const CharacterToken *parent = tokenMap.value(id))
+            parents.append(parent);
+    }
+    if (parents.isEmpty())
+        return;
+    qreal middle = 0;
+    qreal bottom = parents.first()->pos().y() + tokenSize.height();
+    for (const CharacterToken *parent : std::as_const(parents)) {
+        middle += bottomOf(parent).x() / parents.size();
+        bottom = qMax(bottom, parent->pos().y() + tokenSize.height());
+    }
+    // A row below, room enough for the couple's bar and the line's turn.
+    constexpr qreal rowGap = 100;
+    const QPointF wanted(middle - tokenSize.width() / 2, bottom + rowGap);
+    child->setPos(clearPlaceInRow(wanted, child, 10));
+}
+
+void FamilyTree::placeBesideSpouse(const QString &movedId, const QString &spouseId)
+{
+    CharacterToken *moved = tokenMap.value(movedId);
+    const CharacterToken *spouse = tokenMap.value(spouseId);
+    if (!moved || !spouse || isClear(moved->sceneBoundingRect(), moved, 0))
+        return;
+    const QPointF right(spouse->pos().x() + tokenSize.width() + 20, spouse->pos().y());
+    moved->setPos(clearPlaceInRow(right, moved, 0));
+}
+
+void FamilyTree::applyPositions(const QHash<QString, QPointF> &topLeft)
+{
+    // Silent moves and one pass over the lines at the end, instead of a
+    // re-routing of each token's lines at each of its moves.
+    // The scene rect grows once, to the union of the new places.
+    QRectF covered = sceneExtent;
+    for (auto it = topLeft.cbegin(); it != topLeft.cend(); ++it) {
+        CharacterToken *token = tokenMap.value(it.key());
+        if (!token)
+            continue;
+        const QSignalBlocker silent(token);
+        token->setPos(*it);
+        covered |= QRectF(*it, tokenSize);
+    }
+    if (covered != sceneExtent) {
+        sceneExtent = covered;
+        scene->setSceneRect(sceneExtent);
+    }
+    rerouteAllLines();
+}
+
 void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
 {
     if (line->path() == path)
@@ -329,21 +413,28 @@ void FamilyTree::removeParents(const QString &characterId)
     record->fatherId.clear();
 }
 
-QGraphicsItem *FamilyTree::findToken(const QList<Character *> &characters,
-                                     const QString &text) const
+QList<QGraphicsItem *> FamilyTree::findTokens(const QList<Character *> &characters,
+                                              const QString &text) const
 {
-    const auto matching = [&](auto field) -> QGraphicsItem * {
-        for (const Character *character : characters) {
-            if (QString::compare(field(*character), text, Qt::CaseInsensitive) == 0) {
-                if (CharacterToken *token = tokenMap.value(character->id))
-                    return token;
-            }
-        }
-        return nullptr;
-    };
-    if (QGraphicsItem *token = matching([](const Character &c) { return ::scriptId(c); }))
-        return token;
-    if (QGraphicsItem *token = matching([](const Character &c) { return c.id; }))
-        return token;
-    return matching([](const Character &c) { return c.name; });
+    QList<QGraphicsItem *> exact;
+    QList<QGraphicsItem *> partial;
+    if (text.isEmpty())
+        return exact;
+    for (const Character *character : characters) {
+        CharacterToken *token = tokenMap.value(character->id);
+        if (!token)
+            continue;
+        const QString script = ::scriptId(*character);
+        const auto equal = [&text](const QString &field) {
+            return QString::compare(field, text, Qt::CaseInsensitive) == 0;
+        };
+        const auto holds = [&text](const QString &field) {
+            return field.contains(text, Qt::CaseInsensitive);
+        };
+        if (equal(script) || equal(character->id) || equal(character->name))
+            exact.append(token);
+        else if (holds(script) || holds(character->id) || holds(character->name))
+            partial.append(token);
+    }
+    return exact + partial;
 }

@@ -46,6 +46,16 @@ public:
     // Puts token into the scene at place, wherever that is.
     void placeTokenAt(CharacterToken *token, QPointF place);
 
+    // After a link: moves the child to a free place in the row below its
+    // parents, under their middle, or a spouse that was put on top of
+    // another token (a spouse from before) beside the pair instead.
+    void placeBelowParents(const QString &childId);
+    void placeBesideSpouse(const QString &movedId, const QString &spouseId);
+
+    // Moves every token named in topLeft there, in one go, and re-routes the
+    // lines; tokens not named stay where they are.
+    void applyPositions(const QHash<QString, QPointF> &topLeft);
+
     void drawSpouseLine(const QString &char1Id, const QString &char2Id);
     void drawParentLine(const QString &char1Id, const QString &char2Id);
     // After a move of movingToken (when set), or of anything at all.
@@ -58,14 +68,18 @@ public:
     // them.
     void clear();
 
-    // The token of the character whose script id, id or name (in this order
-    // of preference, ignoring case) is text; null when there is none.
-    QGraphicsItem *findToken(const QList<Character *> &characters, const QString &text) const;
+    // The tokens of the characters whose script id, id or name holds text,
+    // ignoring case: those that match it whole first, then the others, each
+    // in the order of characters.
+    QList<QGraphicsItem *> findTokens(const QList<Character *> &characters,
+                                      const QString &text) const;
 
     static QString pairKey(const QString &first, const QString &second);
 
 private:
     QString storedPairKey(const QString &oneId, const QString &otherId) const;
+    bool isClear(const QRectF &box, const CharacterToken *except, qreal clearance) const;
+    QPointF clearPlaceInRow(QPointF wanted, const CharacterToken *except, qreal clearance) const;
     bool placeIsFree(CharacterToken *probe, QPointF place,
                      const QList<QGraphicsItem *> &near) const;
     void tokenWasMoved(CharacterToken *token);

@@ -2,6 +2,8 @@
 #include "mainwindow/mainwindow.h"
 
 #include "familytree/charactertoken.h"
+#include "layout/familygraph.h"
+#include "layout/treelayout.h"
 
 #include <QGraphicsScene>
 
@@ -22,11 +24,13 @@ CharacterToken *MainWindow::newToken(Character *character)
     connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
         noteTouched(char1Id);
         noteTouched(char2Id);
+        familyTree.placeBesideSpouse(char1Id, char2Id);
         drawSpouseLine(char1Id, char2Id);
     });
     connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
         noteTouched(char1Id);
         noteTouched(char2Id);
+        familyTree.placeBelowParents(char1Id);
         drawParentLine(char1Id, char2Id);
     });
     connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
@@ -69,4 +73,31 @@ void MainWindow::on_removeParentsRequested(QString characterId)
 {
     noteTouched(characterId);
     familyTree.removeParents(characterId);
+}
+
+void MainWindow::on_actionArrange_Tree_triggered()
+{
+    arrangeTree();
+}
+
+void MainWindow::arrangeTree()
+{
+    familyTree.applyPositions(TreeLayout::arrange(FamilyGraph::fromCharacters(characters)));
+    setCharactersModified(true);
+}
+
+QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &records) const
+{
+    QHash<QString, QPointF> places = TreeLayout::arrange(FamilyGraph::fromCharacters(records));
+    QRectF placed;
+    for (const CharacterToken *token : std::as_const(tokenMap))
+        placed |= token->sceneBoundingRect();
+    if (placed.isNull())
+        return places;
+    // A generation's gap below the lowest token, from the left of the tree.
+    constexpr qreal gap = 100;
+    const QPointF offset(placed.left(), placed.bottom() + gap);
+    for (QPointF &place : places)
+        place += offset;
+    return places;
 }

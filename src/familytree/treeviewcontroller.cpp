@@ -1,6 +1,8 @@
 #include "familytree/treeviewcontroller.h"
 
+#include "characters/character.h"
 #include "familytree/charactertoken.h"
+#include "familytree/tokenhalo.h"
 #include "familytree/treeexport.h"
 
 #include <QAction>
@@ -11,8 +13,10 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -37,8 +41,27 @@ TreeViewController::TreeViewController(QGraphicsView *view, Finder finder, QObje
     , view(view)
     , viewport(view->viewport())
     , finder(std::move(finder))
+    , dropHint(new QLabel(view->viewport()))
 {
     viewport->installEventFilter(this);
+
+    // Scroll bars that come and go would resize the viewport, and the view
+    // recentres on a resize: the tree would shift under the pointer whenever
+    // the scene outgrows the view.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // From here on the view's rect is set by sceneGrew() and show(), never by
+    // the view itself following the scene.
+    view->setSceneRect(view->sceneRect());
+    connect(view->scene(), &QGraphicsScene::sceneRectChanged, this, &TreeViewController::sceneGrew);
+    connect(view->scene(), &QGraphicsScene::selectionChanged, this,
+            &TreeViewController::selectionChanged);
+
+    dropHint->setObjectName(QStringLiteral("dropHint"));
+    dropHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dropHint->setStyleSheet(QStringLiteral("QLabel#dropHint { background: #202020; color: white; "
+                                           "border: 1px solid #50aaff; padding: 2px 4px; }"));
+    dropHint->hide();
 
     connect(
         viewAction(view, tr("Zoom In"),
@@ -50,6 +73,10 @@ TreeViewController::TreeViewController(QGraphicsView *view, Finder finder, QObje
             &QAction::triggered, this, &TreeViewController::resetZoom);
     connect(viewAction(view, tr("Find Character"), {QKeySequence::Find}), &QAction::triggered, this,
             &TreeViewController::find);
+    connect(viewAction(view, tr("Find Next"), {QKeySequence(Qt::Key_F3)}), &QAction::triggered,
+            this, &TreeViewController::findNext);
+    connect(viewAction(view, tr("Find Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)}),
+            &QAction::triggered, this, &TreeViewController::findPrevious);
 }
 
 double TreeViewController::zoom() const
@@ -65,24 +92,54 @@ QPoint TreeViewController::zoomAnchor() const
     return view->viewport()->rect().center();
 }
 
+// The part of the scene the viewport shows.
+QRectF TreeViewController::visibleArea() const
+{
+    const QSizeF size = QSizeF(view->viewport()->size()) / zoom();
+    return QRectF(view->mapToScene(QPoint(0, 0)), size);
+}
+
+// The area the viewport would show, at the current zoom, centred on centre.
+QRectF TreeViewController::areaCentredOn(const QPointF &centre) const
+{
+    const QSizeF size = QSizeF(view->viewport()->size()) / zoom();
+    return QRectF(centre - QPointF(size.width(), size.height()) / 2, size);
+}
+
+// Shows exactly area (of the viewport's size at the current zoom), whether
+// or not the scene reaches that far: the view's rect grows to cover it.
+// Without that the view would centre a scene smaller than itself, or stop
+// at its edge, instead.
+void TreeViewController::show(const QRectF &area)
+{
+    const QRectF cover = view->scene()->sceneRect() | area;
+    if (cover != view->sceneRect())
+        view->setSceneRect(cover);
+    const QPointF corner = view->transform().map(area.topLeft());
+    view->horizontalScrollBar()->setValue(int(std::lround(corner.x())));
+    view->verticalScrollBar()->setValue(int(std::lround(corner.y())));
+}
+
+void TreeViewController::sceneGrew()
+{
+    growthPending = false;
+    if (view->sceneRect().contains(view->scene()->sceneRect()))
+        return;
+    show(visibleArea());
+}
+
 void TreeViewController::zoomBy(double factor, const QPoint &anchor)
 {
-    const double target = qBound(minimumZoom, zoom() * factor, maximumZoom);
-    const double applied = target / zoom();
-    if (qFuzzyCompare(applied, 1.0))
+    // A fitted tree may be further out than the limit; zooming out from there
+    // must not zoom in.
+    const double floor = qMin(minimumZoom, zoom());
+    const double target = qBound(floor, zoom() * factor, maximumZoom);
+    if (qFuzzyCompare(target / zoom(), 1.0))
         return;
 
     const QPointF anchorScene = view->mapToScene(anchor);
-    const QGraphicsView::ViewportAnchor previous = view->transformationAnchor();
-    view->setTransformationAnchor(QGraphicsView::NoAnchor);
-    view->scale(applied, applied);
-    // Scroll so that the anchored scene point is back under the anchor.
-    const QPointF drift = view->mapFromScene(anchorScene) - QPointF(anchor);
-    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() +
-                                          int(std::lround(drift.x())));
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() +
-                                        int(std::lround(drift.y())));
-    view->setTransformationAnchor(previous);
+    view->setTransform(QTransform::fromScale(target, target));
+    show(QRectF(anchorScene - QPointF(anchor) / target, QSizeF(view->viewport()->size()) / target));
 }
 
 void TreeViewController::resetZoom()
@@ -93,13 +150,13 @@ void TreeViewController::resetZoom()
 void TreeViewController::fitToView()
 {
     const QRectF items = view->scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
-    view->fitInView(items, Qt::KeepAspectRatio);
+    const QSizeF room = view->viewport()->size();
     // Never blow a small tree up beyond its real size.
-    if (zoom() > 1.0)
-        view->setTransform(QTransform());
-    else if (zoom() < minimumZoom)
-        view->setTransform(QTransform::fromScale(minimumZoom, minimumZoom));
-    view->centerOn(items.center());
+    double scale = 1.0;
+    if (items.width() > 0 && items.height() > 0)
+        scale = std::min({room.width() / items.width(), room.height() / items.height(), 1.0});
+    view->setTransform(QTransform::fromScale(scale, scale));
+    show(areaCentredOn(items.center()));
 }
 
 void TreeViewController::exportPng()
@@ -119,8 +176,13 @@ void TreeViewController::exportTo(bool svg)
         svg ? tr("SVG Images (*.svg)") : tr("PNG Images (*.png)"));
     if (path.isEmpty())
         return;
+    // The found mark is the view's, not part of the tree.
+    const bool marked = TokenHalo::isShown(found, TokenHalo::Found);
+    TokenHalo::hide(found, TokenHalo::Found);
     const QString failure =
         svg ? TreeExport::writeSvg(view->scene(), path) : TreeExport::writePng(view->scene(), path);
+    if (marked)
+        TokenHalo::show(found, TokenHalo::Found);
     if (!failure.isEmpty()) {
         QMessageBox::warning(view->window(), tr("Cannot Export Family Tree"),
                              tr("Could not write \"%1\": %2").arg(path, failure));
@@ -134,12 +196,53 @@ void TreeViewController::find()
     bool accepted = false;
     const QString text =
         QInputDialog::getText(view->window(), tr("Find Character"), tr("Script id or name:"),
-                              QLineEdit::Normal, QString(), &accepted)
+                              QLineEdit::Normal, lastSearch, &accepted)
             .trimmed();
     if (!accepted || text.isEmpty())
         return;
-    if (!reveal(finder ? finder(text) : nullptr))
-        emit message(tr("No character matches \"%1\"").arg(text));
+    lastSearch = text;
+    // A new search starts at its best match.
+    markFound(nullptr);
+    step(1);
+}
+
+void TreeViewController::findNext()
+{
+    if (lastSearch.isEmpty())
+        find();
+    else
+        step(1);
+}
+
+void TreeViewController::findPrevious()
+{
+    if (lastSearch.isEmpty())
+        find();
+    else
+        step(-1);
+}
+
+// The matches are looked up afresh each time: characters come and go
+// between two presses of F3.
+void TreeViewController::step(int direction)
+{
+    const QList<QGraphicsItem *> matches = finder ? finder(lastSearch) : QList<QGraphicsItem *>();
+    if (matches.isEmpty()) {
+        emit message(tr("No character matches \"%1\"").arg(lastSearch));
+        return;
+    }
+    const qsizetype count = matches.size();
+    const qsizetype current = found ? matches.indexOf(found.data()) : -1;
+    qsizetype next = 0;
+    if (current < 0)
+        next = direction > 0 ? 0 : count - 1;
+    else
+        next = ((current + direction) % count + count) % count;
+    reveal(matches.at(next));
+    emit message(tr("Match %1 of %2 for \"%3\" (F3: next, Shift+F3: previous)")
+                     .arg(next + 1)
+                     .arg(count)
+                     .arg(lastSearch));
 }
 
 bool TreeViewController::reveal(QGraphicsItem *item)
@@ -148,9 +251,75 @@ bool TreeViewController::reveal(QGraphicsItem *item)
         return false;
     view->scene()->clearSelection();
     item->setSelected(true);
-    view->centerOn(item);
+    markFound(item);
+    show(areaCentredOn(item->sceneBoundingRect().center()));
     view->setFocus();
+    if (item->type() == CharacterToken::Type)
+        emit characterFound(static_cast<CharacterToken *>(item)->character->id);
     return true;
+}
+
+void TreeViewController::markFound(QGraphicsItem *item)
+{
+    TokenHalo::hide(found, TokenHalo::Found);
+    found = item ? item->toGraphicsObject() : nullptr;
+    TokenHalo::show(found, TokenHalo::Found);
+}
+
+// The found mark lasts as long as the selection keeps the match.
+void TreeViewController::selectionChanged()
+{
+    if (found && !found->isSelected())
+        markFound(nullptr);
+}
+
+QGraphicsItem *TreeViewController::dropTarget() const
+{
+    return target.data();
+}
+
+// The token the release at pointer would offer to link with, found as the
+// release itself finds it: the topmost token there other than the dragged.
+void TreeViewController::showDropFeedback(QGraphicsItem *dragged, const QPoint &pointer)
+{
+    const QList<QGraphicsItem *> under =
+        view->scene()->items(view->mapToScene(pointer), Qt::IntersectsItemBoundingRect,
+                             Qt::DescendingOrder, QTransform());
+    QGraphicsObject *over = nullptr;
+    for (QGraphicsItem *item : under) {
+        if (item->type() == CharacterToken::Type && item != dragged) {
+            over = item->toGraphicsObject();
+            break;
+        }
+    }
+    if (over != target) {
+        TokenHalo::hide(target, TokenHalo::DropTarget);
+        target = over;
+        TokenHalo::show(target, TokenHalo::DropTarget);
+    }
+    if (!over) {
+        dropHint->hide();
+        return;
+    }
+    dropHint->setText(tr("Set as spouse or parent of %1")
+                          .arg(::scriptId(*static_cast<CharacterToken *>(over)->character)));
+    dropHint->adjustSize();
+    const QRect room = viewport->rect();
+    QPoint place = pointer + QPoint(16, 16);
+    if (place.x() + dropHint->width() > room.right())
+        place.setX(qMax(0, pointer.x() - 8 - dropHint->width()));
+    if (place.y() + dropHint->height() > room.bottom())
+        place.setY(qMax(0, pointer.y() - 8 - dropHint->height()));
+    dropHint->move(place);
+    dropHint->show();
+    dropHint->raise();
+}
+
+void TreeViewController::clearDropFeedback()
+{
+    TokenHalo::hide(target, TokenHalo::DropTarget);
+    target = nullptr;
+    dropHint->hide();
 }
 
 void TreeViewController::showBackgroundMenu(const QPoint &globalPos)
@@ -165,6 +334,8 @@ void TreeViewController::showBackgroundMenu(const QPoint &globalPos)
 #ifndef DYNAST_HAVE_SVG
     svg->setEnabled(false);
 #endif
+    if (arrangeAction)
+        menu.addAction(arrangeAction);
     menu.exec(globalPos);
 }
 
@@ -173,7 +344,16 @@ bool TreeViewController::eventFilter(QObject *watched, QEvent *event)
     if (watched != viewport)
         return QObject::eventFilter(watched, event);
 
-    if (event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QGraphicsItem *grabber = view->scene() ? view->scene()->mouseGrabberItem() : nullptr;
+        if ((mouse->buttons() & Qt::LeftButton) && grabber &&
+            grabber->type() == CharacterToken::Type)
+            showDropFeedback(grabber, mouse->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // Before the token's release opens its menu.
+        clearDropFeedback();
+    } else if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             const int steps = wheel->angleDelta().y();

@@ -108,7 +108,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     auto *treeView = new TreeViewController(
         ui->familyTreeView,
-        [this](const QString &text) { return familyTree.findToken(characters, text); }, this);
+        [this](const QString &text) { return familyTree.findTokens(characters, text); }, this);
+    treeView->setArrangeAction(ui->actionArrange_Tree);
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
 }

@@ -96,6 +96,7 @@ private slots:
     void on_actionSave_Characters_triggered();
     void on_actionSave_Characters_As_triggered();
     void on_actionImport_Characters_triggered();
+    void on_actionArrange_Tree_triggered();
 
 private:
     void scrollSheetToEnd();
@@ -156,6 +157,11 @@ private:
     QHash<QString, QPointF> tokenPositions() const;
     // A token for the character, connected to the window, not yet placed.
     CharacterToken *newToken(Character *character);
+    // Lays the whole tree out anew, in one change of positions.
+    void arrangeTree();
+    // The places the layout gives records (laid out among themselves alone),
+    // in a block below every token placed so far.
+    QHash<QString, QPointF> arrangedBelowTree(const QList<Character *> &records) const;
 
     // (end of characters/)
 

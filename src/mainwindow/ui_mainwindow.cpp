@@ -91,6 +91,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     actionSave_Characters = makeAction(MainWindow, "actionSave_Characters");
     actionSave_Characters_As = makeAction(MainWindow, "actionSave_Characters_As");
     actionImport_Characters = makeAction(MainWindow, "actionImport_Characters");
+    actionArrange_Tree = makeAction(MainWindow, "actionArrange_Tree");
 
     centralwidget = new QWidget(MainWindow);
     centralwidget->setObjectName("centralwidget");
@@ -248,6 +249,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menuCharacters->addAction(actionSave_Characters_As);
     menuCharacters->addSeparator();
     menuCharacters->addAction(actionImport_Characters);
+    menuCharacters->addSeparator();
+    menuCharacters->addAction(actionArrange_Tree);
 
     retranslateUi(MainWindow);
 
@@ -355,6 +358,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     actionSave_Characters->setShortcut(QKeySequence(tr("Ctrl+Alt+S")));
     actionSave_Characters_As->setText(tr("Save Characters As\u2026"));
     actionImport_Characters->setText(tr("Import Characters\u2026"));
+    actionArrange_Tree->setText(tr("Arrange Tree"));
 
     groupBox->setTitle(tr("Character"));
     name->setText(tr("Name:"));

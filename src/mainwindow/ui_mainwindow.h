@@ -43,6 +43,7 @@ public:
     QAction *actionSave_Characters;
     QAction *actionSave_Characters_As;
     QAction *actionImport_Characters;
+    QAction *actionArrange_Tree;
 
     QWidget *centralwidget;
     QHBoxLayout *horizontalLayout;

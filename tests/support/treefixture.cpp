@@ -68,12 +68,32 @@ bool showTree(MainWindow &window)
 void drag(MainWindow &window, CharacterToken *token, QPointF to, QPointF grip)
 {
     QWidget *viewport = window.ui->familyTreeView->viewport();
-    const QPoint from = onView(window, token->mapToScene(grip));
-    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    const QPoint from = pressOn(window, token, grip);
     const QPoint target = onView(window, to);
     moveHeld(viewport, (from + target) / 2);
     moveHeld(viewport, target);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, target);
+}
+
+QPoint pressOn(MainWindow &window, CharacterToken *token, QPointF grip)
+{
+    const QPoint from = onView(window, token->mapToScene(grip));
+    QTest::mousePress(window.ui->familyTreeView->viewport(), Qt::LeftButton, {}, from);
+    return from;
+}
+
+QPoint moveHeldTo(MainWindow &window, QPointF to)
+{
+    const QPoint point = onView(window, to);
+    moveHeld(window.ui->familyTreeView->viewport(), point);
+    return point;
+}
+
+QPoint releaseAt(MainWindow &window, QPointF at)
+{
+    const QPoint point = onView(window, at);
+    QTest::mouseRelease(window.ui->familyTreeView->viewport(), Qt::LeftButton, {}, point);
+    return point;
 }
 
 void click(MainWindow &window, QPointF at, Qt::MouseButton button)

@@ -28,6 +28,11 @@ bool showTree(MainWindow &window);
 // Presses the left button on the token at grip (item coordinates), drags it
 // to the scene point to and releases it there.
 void drag(MainWindow &window, CharacterToken *token, QPointF to, QPointF grip = QPointF(50, 25));
+// The drag in steps: the press on the token at grip, moves with the button
+// held to scene points, the release at one; each returns the viewport point.
+QPoint pressOn(MainWindow &window, CharacterToken *token, QPointF grip = QPointF(50, 25));
+QPoint moveHeldTo(MainWindow &window, QPointF to);
+QPoint releaseAt(MainWindow &window, QPointF at);
 // Presses and releases the given button at the scene point without moving.
 void click(MainWindow &window, QPointF at, Qt::MouseButton button);
 
