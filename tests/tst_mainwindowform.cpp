@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
-#include <QMessageBox>
 #include <QTest>
 
 // The main window's form and its state right after start-up.
@@ -258,7 +258,9 @@ void TestMainWindowForm::initialPages()
     QCOMPARE(window.ui->traitTabs->currentWidget(), window.ui->educationTraitTab);
     QCOMPARE(window.ui->traitTabs->tabText(0), QStringLiteral("Personality"));
     QCOMPARE(window.ui->traitTabs->tabText(2), QStringLiteral("Congenital"));
-    QCOMPARE(window.ui->groupBox->title(), QStringLiteral("Character"));
+    // Named after the active character, the example one.
+    QCOMPARE(window.ui->groupBox->title(),
+             QStringLiteral("Character: ") + scriptId(*window.activeCharacter()));
     QCOMPARE(window.ui->groupBox_2->title(), QStringLiteral("Character Sheet"));
     QCOMPARE(window.ui->groupBox_3->title(), QStringLiteral("File"));
 }

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
@@ -205,7 +206,9 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             outcome->file.tail, outcome->file.byteOrderMark, outcome->file.lineEnding};
     }
     addFileCharacters(outcome->file);
+    activeId.clear();
     showActiveCharacter();
+    refreshActiveMarks();
     if (importing) {
         setCharactersModified(true);
         ui->statusbar->showMessage(
@@ -272,16 +275,18 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
     updateAllCharacterText();
 }
 
-// Shows the active character's fields, check boxes and traits in the sheet.
+// Shows the active character's fields, check boxes and traits in the sheet,
+// or an empty sheet when there is none. Changes no record: the check boxes'
+// slots stand aside meanwhile.
 void MainWindow::showActiveCharacter()
 {
     const Character *active = activeCharacter();
-    if (!active)
-        return;
-    const Character shown = *active;
+    const Character shown = active ? *active : Character();
+    const QScopedValueRollback<bool> showing(showingCharacter, true);
     showInSheet(shown);
     ui->female_checkBox->setChecked(shown.sex == QLatin1String("female"));
     ui->rtraits_checkBox->setChecked(shown.disallowRandomTraits);
+    ui->traitTabs->setVisible(shown.disallowRandomTraits);
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
         button->setChecked(shown.traits.contains(button->objectName()));

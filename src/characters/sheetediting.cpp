@@ -4,6 +4,7 @@
 #include "characters/sheetfields.h"
 #include "mainwindow/ui_mainwindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -27,6 +28,12 @@ void MainWindow::showInSheet(const Character &record)
 {
     for (const SheetField &entry : sheetFields)
         (ui->*entry.edit)->setText(record.*entry.value);
+    // A field hidden by its toggle stays empty, so that Add Character copies
+    // nothing from it.
+    if (ui->actionToggle_DNA_field->isChecked())
+        ui->dnaField->clear();
+    if (ui->actionToggle_Death_date_field->isChecked())
+        ui->deathdayField->clear();
 }
 
 void MainWindow::uncheckTraitButtons()
@@ -81,7 +88,7 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
 void MainWindow::on_female_checkBox_stateChanged(int state)
 {
     Character *active = activeCharacter();
-    if (!active)
+    if (!active || showingCharacter)
         return;
     active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
     rewriteSheetFor(active);
@@ -90,7 +97,7 @@ void MainWindow::on_female_checkBox_stateChanged(int state)
 void MainWindow::on_rtraits_checkBox_stateChanged(int state)
 {
     Character *active = activeCharacter();
-    if (!active)
+    if (!active || showingCharacter)
         return;
     active->disallowRandomTraits = state == Qt::Checked;
     ui->traitTabs->setVisible(state == Qt::Checked);
@@ -136,6 +143,7 @@ void MainWindow::on_addCharacter_clicked()
     characters.append(record);
     characterMap.insert(record->id, record);
     addCharacterToken(record);
+    activeId = record->id;
 
     refreshDna(record);
     rewriteSheetFor(record);

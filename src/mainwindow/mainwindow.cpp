@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/baretokenvalidator.h"
+#include "characters/characterregistry.h"
 #include "characters/scriptwriter.h"
 #include "characters/singlelinevalidator.h"
 #include "familytree/treeviewcontroller.h"
@@ -10,12 +11,15 @@
 
 #include <QCheckBox>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -82,6 +86,12 @@ MainWindow::MainWindow(QWidget *parent)
     scene = new QGraphicsScene(this);
     familyTree.setScene(scene);
     ui->familyTreeView->setScene(scene);
+    // A press on a token, or a token selected by other means (Find), makes
+    // its character active; so does the text cursor in a character's block.
+    scene->installEventFilter(this);
+    connect(scene, &QGraphicsScene::selectionChanged, this, &MainWindow::sceneSelectionChanged);
+    connect(ui->characterSheet, &QPlainTextEdit::cursorPositionChanged, this,
+            &MainWindow::paneCursorMoved);
 
     resetCharacterSheet();
 
@@ -115,7 +125,87 @@ MainWindow::~MainWindow()
 
 Character *MainWindow::activeCharacter() const
 {
+    if (!activeId.isEmpty()) {
+        if (Character *selected = CharacterRegistry::find(characterMap, activeId))
+            return selected;
+    }
     return characters.isEmpty() ? nullptr : characters.last();
+}
+
+void MainWindow::selectCharacter(const QString &id)
+{
+    if (!CharacterRegistry::find(characterMap, id))
+        return;
+    activeId = id;
+    showActiveCharacter();
+    refreshActiveMarks();
+}
+
+void MainWindow::refreshActiveMarks()
+{
+    const Character *active = activeCharacter();
+    CharacterToken *token = active ? tokenMap.value(active->id) : nullptr;
+    if (highlightedToken != token) {
+        if (highlightedToken)
+            highlightedToken->setHighlighted(false);
+        highlightedToken = token;
+        if (token)
+            token->setHighlighted(true);
+    }
+    ui->groupBox->setTitle(active ? tr("Character: %1").arg(::scriptId(*active)) : tr("Character"));
+
+    // The block's offsets hold only while the pane shows the generated text.
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextDocument *document = ui->characterSheet->document();
+    if (active && sheetInSync && !document->isUndoAvailable()) {
+        const QPair<int, int> span = scriptText.spanOf(active);
+        if (span.first >= 0 && span.second > 0 &&
+            span.first + span.second < document->characterCount()) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(document);
+            mark.cursor.setPosition(span.first);
+            // Up to the block's last line break, which would mark the next line too.
+            mark.cursor.setPosition(span.first + span.second - 1, QTextCursor::KeepAnchor);
+            mark.format.setBackground(QColor(58, 58, 58));
+            mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+            marks.append(mark);
+        }
+    }
+    ui->characterSheet->setExtraSelections(marks);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scene && event->type() == QEvent::GraphicsSceneMousePress) {
+        const auto *press = static_cast<QGraphicsSceneMouseEvent *>(event);
+        const QList<QGraphicsItem *> under = scene->items(
+            press->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
+        for (QGraphicsItem *item : under) {
+            if (item->type() == CharacterToken::Type) {
+                selectCharacter(static_cast<CharacterToken *>(item)->character->id);
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::sceneSelectionChanged()
+{
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    if (selected.size() == 1 && selected.first()->type() == CharacterToken::Type)
+        selectCharacter(static_cast<CharacterToken *>(selected.first())->character->id);
+}
+
+void MainWindow::paneCursorMoved()
+{
+    QTextDocument *document = ui->characterSheet->document();
+    // After the user typed into the pane its offsets are no longer the blocks'.
+    if (writingPane || !sheetInSync || document->isUndoAvailable())
+        return;
+    const Character *under = scriptText.characterAt(ui->characterSheet->textCursor().position());
+    if (under && under != activeCharacter())
+        selectCharacter(under->id);
 }
 
 QString MainWindow::scriptId(const Character &character) const
@@ -136,10 +226,12 @@ void MainWindow::updateAllCharacterText()
     const QSet<const Character *> changed = std::exchange(changedRecords, {});
     writeSheetText(scriptText.update(characters, characterMap,
                                      sheetInSync ? changed : QSet<const Character *>()));
+    refreshActiveMarks();
 }
 
 void MainWindow::writeSheetText(const ScriptText::Update &update)
 {
+    const QScopedValueRollback<bool> writing(writingPane, true);
     QPlainTextEdit *pane = ui->characterSheet;
     // Our own writes leave no undo step, so one on the stack means the user
     // typed into the pane: then only a full write restores the sheet text.
@@ -194,6 +286,7 @@ void MainWindow::clearSheet()
     const QList<Character *> records = std::exchange(characters, {});
     characterMap.clear();
     changedRecords.clear();
+    activeId.clear();
     scriptText.clear();
     familyTree.clear();
     scene->clear();

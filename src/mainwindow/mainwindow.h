@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "characters/scripttext.h"
 #include "documents/safewriter.h"
+#include "familytree/charactertoken.h"
 #include "familytree/familytree.h"
 #include "scriptfile/characterfilewriter.h"
 
@@ -11,11 +12,11 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 struct CharacterFile;
-class CharacterToken;
 class QCloseEvent;
 class QFileSystemWatcher;
 class QGraphicsPathItem;
@@ -50,8 +51,12 @@ public:
     QMap<QString, QGraphicsPathItem *> &spouseLines = familyTree.spouseLines;
     WindowFrame *frame = nullptr;
 
-    // The last record of characters, the one the sheet edits; null when empty.
+    // The character the sheet shows and edits: the one last selected (on the
+    // tree or in the script pane) or added, else the last record; null when
+    // there is none.
     Character *activeCharacter() const;
+    // Makes the character active and shows it in the sheet; changes no record.
+    void selectCharacter(const QString &id);
     QString scriptId(const Character &character) const;
     QString buildCharacterBlock(const Character &character, int index) const;
 
@@ -93,6 +98,21 @@ private slots:
 private:
     void scrollSheetToEnd();
     void clearSheet();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Marks the active character on its token, in the pane and in the
+    // sheet's title.
+    void refreshActiveMarks();
+    void paneCursorMoved();
+    void sceneSelectionChanged();
+
+    QString activeId; // empty: the last record is active
+    QPointer<CharacterToken> highlightedToken;
+    // Set while the sheet's widgets are being set from a record, so that
+    // their slots do not write it back.
+    bool showingCharacter = false;
+    // Set while the pane's text is written from the records.
+    bool writingPane = false;
 
     // The next updateAllCharacterText() need only rebuild what this record
     // touches; without any mark it rebuilds everything. Only for callers that
