@@ -329,6 +329,38 @@ void FamilyTree::removeParents(const QString &characterId)
     record->fatherId.clear();
 }
 
+void FamilyTree::removeCharacter(const QString &characterId)
+{
+    const QStringList pairs = spouseLineIndex.linesOf(characterId);
+    for (const QString &pair : pairs) {
+        if (QGraphicsPathItem *line = spouseLines.take(pair))
+            deleteLine(line);
+        spouseLineIndex.remove(pair);
+    }
+    if (QGraphicsPathItem *own = parentLines.take(characterId))
+        deleteLine(own);
+    parentLineIndex.remove(characterId);
+    const QStringList children = parentLineIndex.linesOf(characterId);
+    for (const QString &child : children) {
+        const Character *record = CharacterRegistry::find(records, child);
+        if (record && (!record->fatherId.isEmpty() || !record->motherId.isEmpty())) {
+            routeParentLine(child);
+            continue;
+        }
+        if (QGraphicsPathItem *line = parentLines.take(child))
+            deleteLine(line);
+        parentLineIndex.remove(child);
+    }
+
+    CharacterToken *token = tokenMap.take(characterId);
+    tokenPlaces.remove(characterId);
+    if (!token)
+        return;
+    placement.released(token->sceneBoundingRect());
+    scene->removeItem(token);
+    delete token;
+}
+
 QGraphicsItem *FamilyTree::findToken(const QList<Character *> &characters,
                                      const QString &text) const
 {

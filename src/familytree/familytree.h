@@ -53,6 +53,11 @@ public:
     void tokenMoved(CharacterToken *token);
     void removeSpouses(const QString &characterId);
     void removeParents(const QString &characterId);
+    // Takes the character's token and every line that touches it out of the
+    // scene, and deletes them. The caller has already taken the character out
+    // of every other record's links: a child's line then hangs from the
+    // parent left, or goes too.
+    void removeCharacter(const QString &characterId);
 
     // Forgets every token and line; the caller clears the scene, which owns
     // them.

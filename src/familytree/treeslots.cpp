@@ -1,6 +1,7 @@
 // The window's family-tree slots: each hands its work to the tree.
 #include "mainwindow/mainwindow.h"
 
+#include "characters/characterregistry.h"
 #include "familytree/charactertoken.h"
 
 #include <QGraphicsScene>
@@ -31,6 +32,10 @@ CharacterToken *MainWindow::newToken(Character *character)
             [this](QString characterId) { on_removeSpousesRequested(characterId); });
     connect(token, &CharacterToken::removeParentsRequested, scene,
             [this](QString characterId) { on_removeParentsRequested(characterId); });
+    // Queued: the token is deleted, and it asks from inside its own event.
+    connect(
+        token, &CharacterToken::removeCharacterRequested, scene,
+        [this](QString characterId) { removeCharacter(characterId); }, Qt::QueuedConnection);
     return token;
 }
 
@@ -57,4 +62,44 @@ void MainWindow::on_removeSpousesRequested(QString characterId)
 void MainWindow::on_removeParentsRequested(QString characterId)
 {
     familyTree.removeParents(characterId);
+}
+
+void MainWindow::removeCharacter(const QString &characterId)
+{
+    Character *record = CharacterRegistry::find(characterMap, characterId);
+    if (!record)
+        return;
+    for (Character *other : std::as_const(characters)) {
+        if (other == record)
+            continue;
+        if (other->fatherId == characterId)
+            other->fatherId.clear();
+        if (other->motherId == characterId)
+            other->motherId.clear();
+        other->spouseIds.removeAll(characterId);
+    }
+    familyTree.removeCharacter(characterId);
+    characters.removeOne(record);
+    characterMap.remove(characterId);
+    if (activeId == characterId)
+        activeId.clear();
+    changedRecords.clear();
+    delete record;
+
+    updateAllCharacterText();
+    showActiveCharacter();
+    refreshActiveMarks();
+    scrollSheetToEnd();
+}
+
+void MainWindow::removeSelectedCharacters()
+{
+    QStringList ids;
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    for (const QGraphicsItem *item : selected) {
+        if (item->type() == CharacterToken::Type)
+            ids << static_cast<const CharacterToken *>(item)->character->id;
+    }
+    for (const QString &id : std::as_const(ids))
+        removeCharacter(id);
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/sheetlayout.h"
 #include "mainwindow/ui_mainwindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -108,6 +109,14 @@ MainWindow::MainWindow(QWidget *parent)
     ui->rude->hide();
 
     ui->familyTreeView->setDragMode(QGraphicsView::ScrollHandDrag);
+
+    // Delete on a selected token, besides the token's own menu.
+    auto *removeSelected = new QAction(tr("Remove character"), ui->familyTreeView);
+    removeSelected->setObjectName("actionRemove_character");
+    removeSelected->setShortcut(QKeySequence::Delete);
+    removeSelected->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui->familyTreeView->addAction(removeSelected);
+    connect(removeSelected, &QAction::triggered, this, &MainWindow::removeSelectedCharacters);
 
     auto *treeView = new TreeViewController(
         ui->familyTreeView,

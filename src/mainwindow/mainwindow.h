@@ -57,6 +57,10 @@ public:
     Character *activeCharacter() const;
     // Makes the character active and shows it in the sheet; changes no record.
     void selectCharacter(const QString &id);
+    // Removes the character with its token and lines, and every father,
+    // mother and spouse link to it from the others.
+    void removeCharacter(const QString &characterId);
+    void removeSelectedCharacters();
     QString scriptId(const Character &character) const;
     QString buildCharacterBlock(const Character &character, int index) const;
 
