@@ -160,6 +160,12 @@ void TestMainWindowForm::actions_data()
     QTest::newRow("import characters") << "actionImport_Characters"
                                        << "Import Characters\u2026"
                                        << "" << false;
+    QTest::newRow("undo") << "actionUndo"
+                          << "Undo"
+                          << "Ctrl+Z" << false;
+    QTest::newRow("redo") << "actionRedo"
+                          << "Redo"
+                          << "Ctrl+Shift+Z" << false;
 }
 
 void TestMainWindowForm::actions()
@@ -189,7 +195,7 @@ void TestMainWindowForm::menus()
     QCOMPARE(window.ui->menuCharacters->title(), QStringLiteral("Characters"));
     QCOMPARE(TestSupport::menuTexts(window.ui->menuCharacters),
              QStringList({"Open Characters\u2026", "Save Characters", "Save Characters As\u2026",
-                          "-", "Import Characters\u2026"}));
+                          "-", "Import Characters\u2026", "-", "Undo", "Redo"}));
     // No two commands share a shortcut.
     QSet<QKeySequence> shortcuts;
     const QList<QAction *> all = window.findChildren<QAction *>();

@@ -155,7 +155,7 @@ bool MainWindow::writeCharacters(const QString &path)
     }
     charactersFile = path;
     charactersFingerprint = result.fingerprint;
-    setCharactersModified(false);
+    history.fileSaved();
     updateCharactersTitle();
     ui->statusbar->showMessage(tr("Characters saved"), statusMessageMs);
     return true;
@@ -200,24 +200,28 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         return false;
     }
 
-    if (!importing) {
-        clearSheet();
-        charactersLayout = CharacterFileWriter::Layout{
-            outcome->file.tail, outcome->file.byteOrderMark, outcome->file.lineEnding};
+    {
+        CharacterHistory::Change change(history, importing ? tr("Import Characters")
+                                                           : tr("Open Characters"));
+        change.touchEverything();
+        if (!importing) {
+            clearSheet();
+            charactersLayout = CharacterFileWriter::Layout{
+                outcome->file.tail, outcome->file.byteOrderMark, outcome->file.lineEnding};
+            charactersFile = path;
+            charactersFingerprint = outcome->fingerprint;
+        }
+        addFileCharacters(outcome->file);
+        activeId.clear();
+        showActiveCharacter();
+        refreshActiveMarks();
     }
-    addFileCharacters(outcome->file);
-    activeId.clear();
-    showActiveCharacter();
-    refreshActiveMarks();
     if (importing) {
-        setCharactersModified(true);
         ui->statusbar->showMessage(
             tr("Imported %n character(s)", nullptr, int(outcome->file.characters.size())),
             statusMessageMs);
     } else {
-        charactersFile = path;
-        charactersFingerprint = outcome->fingerprint;
-        setCharactersModified(false);
+        history.stack().setClean();
         updateCharactersTitle();
     }
     return true;

@@ -45,6 +45,22 @@ void MainWindow::uncheckTraitButtons()
     }
 }
 
+namespace {
+
+// The step names of the sheet's fields, in the order of sheetFields.
+const char *const fieldSteps[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Edit name"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit DNA"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit religion"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit culture"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit dynasty"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit birth date"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit death date"),
+};
+static_assert(std::size(fieldSteps) == std::size(sheetFields));
+
+} // namespace
+
 void MainWindow::on_FieldEdited(const QString &text)
 {
     auto *field = qobject_cast<QLineEdit *>(sender());
@@ -57,6 +73,11 @@ void MainWindow::on_FieldEdited(const QString &text)
                      [&](const SheetField &entry) { return ui->*entry.edit == field; });
     if (edited == std::end(sheetFields))
         return;
+    const auto which = std::distance(std::begin(sheetFields), edited);
+    // Keystrokes in one field of one character make one step.
+    CharacterHistory::Change change(history, tr(fieldSteps[which]),
+                                    QStringLiteral("%1\n%2").arg(which).arg(active->id));
+    change.touch(active->id);
     active->*edited->value = text;
 
     refreshDna(active);
@@ -80,6 +101,8 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
 {
     if (!activeCharacter())
         return;
+    CharacterHistory::Change change(history, tr("DNA from the script id"));
+    change.touch(activeCharacter()->id);
     ui->dnaField->setReadOnly(state == Qt::Checked);
     refreshDna(activeCharacter());
     updateAllCharacterText(); // a full rewrite: this slot leaves the view where that puts it
@@ -90,6 +113,9 @@ void MainWindow::on_female_checkBox_stateChanged(int state)
     Character *active = activeCharacter();
     if (!active || showingCharacter)
         return;
+    CharacterHistory::Change change(history,
+                                    state == Qt::Checked ? tr("Set as female") : tr("Set as male"));
+    change.touch(active->id);
     active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
     rewriteSheetFor(active);
 }
@@ -99,6 +125,8 @@ void MainWindow::on_rtraits_checkBox_stateChanged(int state)
     Character *active = activeCharacter();
     if (!active || showingCharacter)
         return;
+    CharacterHistory::Change change(history, tr("Manual Traits"));
+    change.touch(active->id);
     active->disallowRandomTraits = state == Qt::Checked;
     ui->traitTabs->setVisible(state == Qt::Checked);
     rewriteSheetFor(active);
@@ -120,6 +148,9 @@ void MainWindow::on_traitButton_clicked()
         return;
 
     const QString key = button->objectName();
+    CharacterHistory::Change change(history, button->isChecked() ? tr("Add trait %1").arg(key)
+                                                                 : tr("Remove trait %1").arg(key));
+    change.touch(active->id);
     if (button->isChecked()) {
         if (!active->traits.contains(key))
             active->traits.append(key);
@@ -134,6 +165,8 @@ void MainWindow::on_traitButton_clicked()
 
 void MainWindow::on_addCharacter_clicked()
 {
+    CharacterHistory::Change change(history, tr("Add Character"));
+    change.touchOrder();
     auto *record = new Character();
     record->index = CharacterRegistry::nextIndex(characters);
     for (const SheetField &entry : sheetFields)
@@ -142,6 +175,7 @@ void MainWindow::on_addCharacter_clicked()
 
     characters.append(record);
     characterMap.insert(record->id, record);
+    change.touch(record->id);
     addCharacterToken(record);
     activeId = record->id;
 
@@ -169,6 +203,8 @@ void MainWindow::on_actionChange_character_index_triggered()
     if (!accepted)
         return;
 
+    CharacterHistory::Change change(history, tr("Change Character Index"));
+    change.touch(active->id);
     active->index = index;
     refreshDna(active);
 
@@ -184,6 +220,8 @@ void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
     Character *active = activeCharacter();
     if (!active)
         return;
+    CharacterHistory::Change change(history, tr("Toggle Death Date Field"));
+    change.touch(active->id);
     if (checked) {
         ui->deathday->hide();
         ui->deathdayField->clear();
@@ -203,6 +241,8 @@ void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
     Character *active = activeCharacter();
     if (!active)
         return;
+    CharacterHistory::Change change(history, tr("Toggle DNA Field"));
+    change.touch(active->id);
     if (checked) {
         ui->dnaField->clear();
         active->dna.clear();

@@ -331,15 +331,7 @@ void FamilyTree::removeParents(const QString &characterId)
 
 void FamilyTree::removeCharacter(const QString &characterId)
 {
-    const QStringList pairs = spouseLineIndex.linesOf(characterId);
-    for (const QString &pair : pairs) {
-        if (QGraphicsPathItem *line = spouseLines.take(pair))
-            deleteLine(line);
-        spouseLineIndex.remove(pair);
-    }
-    if (QGraphicsPathItem *own = parentLines.take(characterId))
-        deleteLine(own);
-    parentLineIndex.remove(characterId);
+    removeLinesOf(characterId);
     const QStringList children = parentLineIndex.linesOf(characterId);
     for (const QString &child : children) {
         const Character *record = CharacterRegistry::find(records, child);
@@ -359,6 +351,26 @@ void FamilyTree::removeCharacter(const QString &characterId)
     placement.released(token->sceneBoundingRect());
     scene->removeItem(token);
     delete token;
+}
+
+QStringList FamilyTree::spouseLinesOf(const QString &characterId) const
+{
+    QStringList keys = spouseLineIndex.linesOf(characterId);
+    keys.sort();
+    return keys;
+}
+
+void FamilyTree::removeLinesOf(const QString &characterId)
+{
+    const QStringList pairs = spouseLineIndex.linesOf(characterId);
+    for (const QString &pair : pairs) {
+        if (QGraphicsPathItem *line = spouseLines.take(pair))
+            deleteLine(line);
+        spouseLineIndex.remove(pair);
+    }
+    if (QGraphicsPathItem *own = parentLines.take(characterId))
+        deleteLine(own);
+    parentLineIndex.remove(characterId);
 }
 
 QGraphicsItem *FamilyTree::findToken(const QList<Character *> &characters,

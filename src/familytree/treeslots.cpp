@@ -20,18 +20,41 @@ CharacterToken *MainWindow::newToken(Character *character)
     // The lambdas hand over the token itself instead.
     connect(token, &CharacterToken::relationshipsChanged, scene,
             [this] { updateAllCharacterText(); });
-    connect(token, &CharacterToken::spousesSet, scene,
-            [this](QString char1Id, QString char2Id) { drawSpouseLine(char1Id, char2Id); });
-    connect(token, &CharacterToken::parentSet, scene,
-            [this](QString char1Id, QString char2Id) { drawParentLine(char1Id, char2Id); });
+    // The token has changed the records when it signals; the history finds
+    // what they were in its own copy. The text follows with
+    // relationshipsChanged.
+    connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
+        CharacterHistory::Change change(history, tr("Set as spouse"));
+        change.touch(char1Id);
+        change.touch(char2Id);
+        drawSpouseLine(char1Id, char2Id);
+    });
+    connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
+        CharacterHistory::Change change(history, tr("Set as parent"));
+        change.touch(char1Id);
+        drawParentLine(char1Id, char2Id);
+    });
     connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
         familyTree.tokenMoved(token);
-        setCharactersModified(true);
+        // A move not yet in a step (a drag still going on) is unsaved all the same.
+        if (!history.restoring() && !history.changing())
+            setCharactersModified(true);
+        history.tokenMoved(token->character->id);
     });
-    connect(token, &CharacterToken::removeSpousesRequested, scene,
-            [this](QString characterId) { on_removeSpousesRequested(characterId); });
-    connect(token, &CharacterToken::removeParentsRequested, scene,
-            [this](QString characterId) { on_removeParentsRequested(characterId); });
+    connect(token, &CharacterToken::removeSpousesRequested, scene, [this](QString characterId) {
+        CharacterHistory::Change change(history, tr("Remove spouses"));
+        change.touch(characterId);
+        if (const Character *record = CharacterRegistry::find(characterMap, characterId)) {
+            for (const QString &spouse : record->spouseIds)
+                change.touch(spouse);
+        }
+        on_removeSpousesRequested(characterId);
+    });
+    connect(token, &CharacterToken::removeParentsRequested, scene, [this](QString characterId) {
+        CharacterHistory::Change change(history, tr("Remove Parents"));
+        change.touch(characterId);
+        on_removeParentsRequested(characterId);
+    });
     // Queued: the token is deleted, and it asks from inside its own event.
     connect(
         token, &CharacterToken::removeCharacterRequested, scene,
@@ -69,9 +92,15 @@ void MainWindow::removeCharacter(const QString &characterId)
     Character *record = CharacterRegistry::find(characterMap, characterId);
     if (!record)
         return;
+    CharacterHistory::Change change(history, tr("Remove character"));
+    change.touch(characterId);
+    change.touchOrder();
     for (Character *other : std::as_const(characters)) {
         if (other == record)
             continue;
+        if (other->fatherId == characterId || other->motherId == characterId ||
+            other->spouseIds.contains(characterId))
+            change.touch(other->id);
         if (other->fatherId == characterId)
             other->fatherId.clear();
         if (other->motherId == characterId)
@@ -100,6 +129,11 @@ void MainWindow::removeSelectedCharacters()
         if (item->type() == CharacterToken::Type)
             ids << static_cast<const CharacterToken *>(item)->character->id;
     }
+    if (ids.isEmpty())
+        return;
+    CharacterHistory::Change change(
+        history, ids.size() == 1 ? tr("Remove character")
+                                 : tr("Remove %n characters", nullptr, int(ids.size())));
     for (const QString &id : std::as_const(ids))
         removeCharacter(id);
 }

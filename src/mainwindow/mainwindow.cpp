@@ -95,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::paneCursorMoved);
 
     resetCharacterSheet();
+    setUpHistory();
 
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
@@ -127,6 +128,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The history goes after the form; it must not report to it on the way.
+    disconnect(&history.stack(), nullptr, this, nullptr);
     clearSheet();
     delete ui;
     ui = nullptr;
@@ -185,6 +188,11 @@ void MainWindow::refreshActiveMarks()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != scene && isHistoryKey(watched, event))
+        return true;
+    // A drag is one step, whatever the release goes on to offer.
+    if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease)
+        history.commitMoves();
     if (watched == scene && event->type() == QEvent::GraphicsSceneMousePress) {
         const auto *press = static_cast<QGraphicsSceneMouseEvent *>(event);
         const QList<QGraphicsItem *> under = scene->items(
@@ -231,7 +239,6 @@ void MainWindow::updateAllCharacterText()
 {
     // The pane always ends up with the blocks of every record in list order;
     // only the blocks that can have changed are rebuilt and rewritten.
-    setCharactersModified(true);
     const QSet<const Character *> changed = std::exchange(changedRecords, {});
     writeSheetText(scriptText.update(characters, characterMap,
                                      sheetInSync ? changed : QSet<const Character *>()));
@@ -331,5 +338,11 @@ void MainWindow::on_actionReload_Text_not_file_triggered()
 {
     if (!maySetCharactersAside())
         return;
-    resetCharacterSheet();
+    {
+        CharacterHistory::Change change(history, tr("Reload Character Sheet"));
+        change.touchEverything();
+        resetCharacterSheet();
+    }
+    // A new sheet has nothing to save.
+    history.stack().setClean();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "characters/character.h"
+#include "characters/characterhistory.h"
 #include "characters/scripttext.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
@@ -27,7 +28,7 @@ class WindowFrame;
 // The content of the one application window. It owns the form, the character
 // registry and the family-tree scene, and declares every slot; the slot bodies
 // live with their subsystem (characters/, familytree/, documents/).
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, private CharacterWorld
 {
     Q_OBJECT
 
@@ -49,6 +50,8 @@ public:
     QMap<QString, CharacterToken *> &tokenMap = familyTree.tokenMap;
     QMap<QString, QGraphicsPathItem *> &parentLines = familyTree.parentLines;
     QMap<QString, QGraphicsPathItem *> &spouseLines = familyTree.spouseLines;
+    // Every change of the characters, to undo and redo.
+    CharacterHistory history{*this};
     WindowFrame *frame = nullptr;
 
     // The character the sheet shows and edits: the one last selected (on the
@@ -104,6 +107,23 @@ private:
     void clearSheet();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // What the history reads and restores.
+    std::optional<CharacterState> currentState(const QString &id) const override;
+    QStringList currentOrder() const override;
+    int currentCount() const override;
+    QString currentActive() const override;
+    CharactersFileState currentFileState() const override;
+    void restore(const CharacterSide &side) override;
+    void restoreEverything(const CharacterSide &side);
+    void setUpHistory();
+    // Takes the undo and redo keys from the sheet's fields for the character
+    // history, and gives the text panes their own.
+    bool isHistoryKey(QObject *watched, QEvent *event);
+    // The character history, unless the focus is in a text pane, which keeps
+    // its own.
+    void undoCharacters();
+    void redoCharacters();
     // Marks the active character on its token, in the pane and in the
     // sheet's title.
     void refreshActiveMarks();

@@ -89,6 +89,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     actionSave_Characters = makeAction(MainWindow, "actionSave_Characters");
     actionSave_Characters_As = makeAction(MainWindow, "actionSave_Characters_As");
     actionImport_Characters = makeAction(MainWindow, "actionImport_Characters");
+    actionUndo = makeAction(MainWindow, "actionUndo");
+    actionRedo = makeAction(MainWindow, "actionRedo");
 
     centralwidget = new QWidget(MainWindow);
     centralwidget->setObjectName("centralwidget");
@@ -240,6 +242,9 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menuCharacters->addAction(actionSave_Characters_As);
     menuCharacters->addSeparator();
     menuCharacters->addAction(actionImport_Characters);
+    menuCharacters->addSeparator();
+    menuCharacters->addAction(actionUndo);
+    menuCharacters->addAction(actionRedo);
 
     retranslateUi(MainWindow);
 
@@ -347,6 +352,11 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     actionSave_Characters->setShortcut(QKeySequence(tr("Ctrl+Alt+S")));
     actionSave_Characters_As->setText(tr("Save Characters As\u2026"));
     actionImport_Characters->setText(tr("Import Characters\u2026"));
+    // The window names the step to be undone or redone.
+    actionUndo->setText(tr("Undo"));
+    actionUndo->setShortcut(QKeySequence(tr("Ctrl+Z")));
+    actionRedo->setText(tr("Redo"));
+    actionRedo->setShortcuts({QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y"))});
 
     groupBox->setTitle(tr("Character"));
     name->setText(tr("Name:"));

@@ -41,6 +41,8 @@ public:
     QAction *actionSave_Characters;
     QAction *actionSave_Characters_As;
     QAction *actionImport_Characters;
+    QAction *actionUndo;
+    QAction *actionRedo;
 
     QWidget *centralwidget;
     QHBoxLayout *horizontalLayout;
