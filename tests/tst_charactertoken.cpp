@@ -164,8 +164,9 @@ void TestCharacterToken::rightReleaseOverStackedTokens()
 
     MenuAnswers answers({QString(), QStringLiteral("Set as parent")});
     click(window, QPointF(150, 230), Qt::RightButton);
-    QCOMPARE(answers.seen, QList<QStringList>({{"Remove spouses", "Remove Parents"},
-                                               {"Set as spouse", "Set as parent"}}));
+    QCOMPARE(answers.seen,
+             QList<QStringList>({{"Remove spouses", "Remove Parents", "Remove character"},
+                                 {"Set as spouse", "Set as parent"}}));
     QCOMPARE(upper->fatherId, lower->id);
 }
 

@@ -163,6 +163,12 @@ void TestMainWindowForm::actions_data()
     QTest::newRow("arrange tree") << "actionArrange_Tree"
                                   << "Arrange Tree"
                                   << "" << false;
+    QTest::newRow("undo") << "actionUndo"
+                          << "Undo"
+                          << "Ctrl+Z" << false;
+    QTest::newRow("redo") << "actionRedo"
+                          << "Redo"
+                          << "Ctrl+Shift+Z" << false;
 }
 
 void TestMainWindowForm::actions()
@@ -190,9 +196,10 @@ void TestMainWindowForm::menus()
     QCOMPARE(bar.at(1)->menu(), window.ui->menuText);
     QCOMPARE(bar.at(2)->menu(), window.ui->menuCharacters);
     QCOMPARE(window.ui->menuCharacters->title(), QStringLiteral("Characters"));
-    QCOMPARE(TestSupport::menuTexts(window.ui->menuCharacters),
-             QStringList({"Open Characters\u2026", "Save Characters", "Save Characters As\u2026",
-                          "-", "Import Characters\u2026", "-", "Arrange Tree"}));
+    QCOMPARE(
+        TestSupport::menuTexts(window.ui->menuCharacters),
+        QStringList({"Open Characters\u2026", "Save Characters", "Save Characters As\u2026", "-",
+                     "Import Characters\u2026", "-", "Arrange Tree", "-", "Undo", "Redo"}));
     // No two commands share a shortcut.
     QSet<QKeySequence> shortcuts;
     const QList<QAction *> all = window.findChildren<QAction *>();
@@ -261,7 +268,9 @@ void TestMainWindowForm::initialPages()
     QCOMPARE(window.ui->traitTabs->currentWidget(), window.ui->educationTraitTab);
     QCOMPARE(window.ui->traitTabs->tabText(0), QStringLiteral("Personality"));
     QCOMPARE(window.ui->traitTabs->tabText(2), QStringLiteral("Congenital"));
-    QCOMPARE(window.ui->groupBox->title(), QStringLiteral("Character"));
+    // Named after the active character, the example one.
+    QCOMPARE(window.ui->groupBox->title(),
+             QStringLiteral("Character: ") + scriptId(*window.activeCharacter()));
     QCOMPARE(window.ui->groupBox_2->title(), QStringLiteral("Character Sheet"));
     QCOMPARE(window.ui->groupBox_3->title(), QStringLiteral("File"));
 }

@@ -200,7 +200,8 @@ void TestProblems::linksAndSheetEditsAreChecked()
     TreeFixture::tokenOf(*w.main, child)->setPos(0, 200);
 
     w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
-    // The box still shows the example, who may be female.
+    // The drag made the child the active character; the sheet edits the father.
+    w.main->selectCharacter(father->id);
     QCheckBox *female = w.main->ui->female_checkBox;
     if (female->isChecked())
         QTest::keyClick(female, Qt::Key_Space);
@@ -371,7 +372,7 @@ void TestProblems::doubleClickShowsTheBlock()
     // From the tree, the Character tab comes back with the block.
     w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
     bar->setValue(bar->maximum());
-    INVOKE(w.main, "selectCharacter", Q_ARG(QString, "c_3"));
+    INVOKE(w.main, "showCharacterBlock", Q_ARG(QString, "c_3"));
     QCOMPARE(w.main->ui->tabWidget->currentWidget(), w.main->ui->tab);
     QCOMPARE(pane->textCursor().block().text(), QString("c_3 = {"));
     QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
@@ -391,10 +392,10 @@ void TestProblems::selectingATwinFindsItsOwnBlock()
     QVERIFY(second != "twin");
 
     QPlainTextEdit *pane = w.main->ui->characterSheet;
-    INVOKE(w.main, "selectCharacter", Q_ARG(QString, second));
+    INVOKE(w.main, "showCharacterBlock", Q_ARG(QString, second));
     QCOMPARE(pane->textCursor().block().text(), QString("twin = {"));
     QCOMPARE(pane->textCursor().block().next().text(), QString("\tname = Second"));
-    INVOKE(w.main, "selectCharacter", Q_ARG(QString, "twin"));
+    INVOKE(w.main, "showCharacterBlock", Q_ARG(QString, "twin"));
     QCOMPARE(pane->textCursor().block().next().text(), QString("\tname = First"));
 }
 

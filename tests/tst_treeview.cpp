@@ -352,8 +352,9 @@ void TestTreeView::backgroundMenu_data()
     QTest::addColumn<QList<QStringList>>("menus");
 
     const QList<QStringList> background{{fitEntry, pngEntry, svgEntry, arrangeEntry}};
-    const QList<QStringList> token{
-        {QStringLiteral("Remove spouses"), QStringLiteral("Remove Parents")}};
+    const QList<QStringList> token{{QStringLiteral("Remove spouses"),
+                                    QStringLiteral("Remove Parents"),
+                                    QStringLiteral("Remove character")}};
     // A at (0, 0) is C's parent; C at (400, 400). The line runs down x = 50,
     // across y = 225 and down x = 450.
     QTest::newRow("empty background") << QPointF(250, 100) << background;
@@ -701,6 +702,7 @@ void TestTreeView::textOnlyWhenReadable()
     MainWindow window;
     QVERIFY(showTree(window));
     CharacterToken *token = tokenOf(window, window.characters.first());
+    token->setHighlighted(false); // the active character's outline is no label
     setZoom(window, zoom, token->sceneBoundingRect().center());
     QGraphicsView *view = viewOf(window);
     const QImage image = view->viewport()->grab().toImage();

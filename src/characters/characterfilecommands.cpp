@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -149,7 +150,7 @@ bool MainWindow::writeCharacters(const QString &path)
     }
     charactersFile = path;
     charactersFingerprint = result.fingerprint;
-    setCharactersModified(false);
+    history.fileSaved();
     updateCharactersTitle();
     // Problems never stop a save, but the user hears that the file has them.
     const int problems = problemModel->errorCount() + problemModel->warningCount();
@@ -185,22 +186,28 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         return false;
     }
 
-    if (!importing) {
-        clearSheet();
-        charactersLayout = CharacterFileWriter::Layout{
-            outcome.file.tail, outcome.file.byteOrderMark, outcome.file.lineEnding};
+    {
+        CharacterHistory::Change change(history, importing ? tr("Import Characters")
+                                                           : tr("Open Characters"));
+        change.touchEverything();
+        if (!importing) {
+            clearSheet();
+            charactersLayout = CharacterFileWriter::Layout{
+                outcome.file.tail, outcome.file.byteOrderMark, outcome.file.lineEnding};
+            charactersFile = path;
+            charactersFingerprint = outcome.fingerprint;
+        }
+        addFileCharacters(outcome.file);
+        activeId.clear();
+        showActiveCharacter();
+        refreshActiveMarks();
     }
-    addFileCharacters(outcome.file);
-    showActiveCharacter();
     if (importing) {
-        setCharactersModified(true);
         ui->statusbar->showMessage(
             tr("Imported %n character(s)", nullptr, int(outcome.file.characters.size())),
             statusMessageMs);
     } else {
-        charactersFile = path;
-        charactersFingerprint = outcome.fingerprint;
-        setCharactersModified(false);
+        history.stack().setClean();
         updateCharactersTitle();
     }
     return true;
@@ -281,16 +288,18 @@ void MainWindow::addOutsideReferences(const QList<Character *> &added)
         problemChecker.setOutsideIds(outside);
 }
 
-// Shows the active character's fields, check boxes and traits in the sheet.
+// Shows the active character's fields, check boxes and traits in the sheet,
+// or an empty sheet when there is none. Changes no record: the check boxes'
+// slots stand aside meanwhile.
 void MainWindow::showActiveCharacter()
 {
     const Character *active = activeCharacter();
-    if (!active)
-        return;
-    const Character shown = *active;
+    const Character shown = active ? *active : Character();
+    const QScopedValueRollback<bool> showing(showingCharacter, true);
     showInSheet(shown);
     ui->female_checkBox->setChecked(shown.sex == QLatin1String("female"));
     ui->rtraits_checkBox->setChecked(shown.disallowRandomTraits);
+    ui->traitTabs->setVisible(shown.disallowRandomTraits);
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
         button->setChecked(shown.traits.contains(button->objectName()));

@@ -91,6 +91,30 @@ ScriptText::Shape ScriptText::shape() const
     return total;
 }
 
+QPair<int, int> ScriptText::spanOf(const Character *character) const
+{
+    const auto found = positions.constFind(character);
+    if (found == positions.cend())
+        return {-1, 0};
+    int start = 0;
+    for (int block = 0; block < found.value(); ++block)
+        start += lengths.at(block);
+    return {start, lengths.at(found.value())};
+}
+
+const Character *ScriptText::characterAt(int position) const
+{
+    if (position < 0)
+        return nullptr;
+    int end = 0;
+    for (int block = 0; block < lengths.size(); ++block) {
+        end += lengths.at(block);
+        if (position < end)
+            return order.at(block);
+    }
+    return nullptr;
+}
+
 ScriptText::Update ScriptText::update(const QList<Character *> &characters, const CharacterMap &map,
                                       const QSet<const Character *> &changed)
 {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,12 @@ public:
     static QString blockText(const Character &character, const CharacterMap &map);
     Shape shape() const;
     void clear();
+
+    // Where the character's block stands in the text (start and length);
+    // a start of -1 when it has none.
+    QPair<int, int> spanOf(const Character *character) const;
+    // The character whose block holds position; null past the end.
+    const Character *characterAt(int position) const;
 
 private:
     void rebuildAll(const QList<Character *> &characters, const CharacterMap &map);

@@ -4,6 +4,7 @@
 #include "characters/sheetfields.h"
 #include "mainwindow/ui_mainwindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -27,6 +28,12 @@ void MainWindow::showInSheet(const Character &record)
 {
     for (const SheetField &entry : sheetFields)
         (ui->*entry.edit)->setText(record.*entry.value);
+    // A field hidden by its toggle stays empty, so that Add Character copies
+    // nothing from it.
+    if (ui->actionToggle_DNA_field->isChecked())
+        ui->dnaField->clear();
+    if (ui->actionToggle_Death_date_field->isChecked())
+        ui->deathdayField->clear();
 }
 
 void MainWindow::uncheckTraitButtons()
@@ -37,6 +44,22 @@ void MainWindow::uncheckTraitButtons()
             button->setChecked(false);
     }
 }
+
+namespace {
+
+// The step names of the sheet's fields, in the order of sheetFields.
+const char *const fieldSteps[] = {
+    QT_TRANSLATE_NOOP("MainWindow", "Edit name"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit DNA"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit religion"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit culture"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit dynasty"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit birth date"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit death date"),
+};
+static_assert(std::size(fieldSteps) == std::size(sheetFields));
+
+} // namespace
 
 void MainWindow::on_FieldEdited(const QString &text)
 {
@@ -50,6 +73,11 @@ void MainWindow::on_FieldEdited(const QString &text)
                      [&](const SheetField &entry) { return ui->*entry.edit == field; });
     if (edited == std::end(sheetFields))
         return;
+    const auto which = std::distance(std::begin(sheetFields), edited);
+    // Keystrokes in one field of one character make one step.
+    CharacterHistory::Change change(history, tr(fieldSteps[which]),
+                                    QStringLiteral("%1\n%2").arg(which).arg(active->id));
+    change.touch(active->id);
     active->*edited->value = text;
 
     refreshDna(active);
@@ -73,6 +101,8 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
 {
     if (!activeCharacter())
         return;
+    CharacterHistory::Change change(history, tr("DNA from the script id"));
+    change.touch(activeCharacter()->id);
     ui->dnaField->setReadOnly(state == Qt::Checked);
     refreshDna(activeCharacter());
     updateAllCharacterText(); // a full rewrite: this slot leaves the view where that puts it
@@ -81,8 +111,11 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
 void MainWindow::on_female_checkBox_stateChanged(int state)
 {
     Character *active = activeCharacter();
-    if (!active)
+    if (!active || showingCharacter)
         return;
+    CharacterHistory::Change change(history,
+                                    state == Qt::Checked ? tr("Set as female") : tr("Set as male"));
+    change.touch(active->id);
     active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
     rewriteSheetFor(active);
 }
@@ -90,8 +123,10 @@ void MainWindow::on_female_checkBox_stateChanged(int state)
 void MainWindow::on_rtraits_checkBox_stateChanged(int state)
 {
     Character *active = activeCharacter();
-    if (!active)
+    if (!active || showingCharacter)
         return;
+    CharacterHistory::Change change(history, tr("Manual Traits"));
+    change.touch(active->id);
     active->disallowRandomTraits = state == Qt::Checked;
     ui->traitTabs->setVisible(state == Qt::Checked);
     rewriteSheetFor(active);
@@ -113,6 +148,9 @@ void MainWindow::on_traitButton_clicked()
         return;
 
     const QString key = button->objectName();
+    CharacterHistory::Change change(history, button->isChecked() ? tr("Add trait %1").arg(key)
+                                                                 : tr("Remove trait %1").arg(key));
+    change.touch(active->id);
     if (button->isChecked()) {
         if (!active->traits.contains(key))
             active->traits.append(key);
@@ -127,6 +165,8 @@ void MainWindow::on_traitButton_clicked()
 
 void MainWindow::on_addCharacter_clicked()
 {
+    CharacterHistory::Change change(history, tr("Add Character"));
+    change.touchOrder();
     auto *record = new Character();
     record->index = CharacterRegistry::nextIndex(characters);
     for (const SheetField &entry : sheetFields)
@@ -135,7 +175,9 @@ void MainWindow::on_addCharacter_clicked()
 
     characters.append(record);
     characterMap.insert(record->id, record);
+    change.touch(record->id);
     addCharacterToken(record);
+    activeId = record->id;
 
     refreshDna(record);
     rewriteSheetFor(record);
@@ -161,6 +203,8 @@ void MainWindow::on_actionChange_character_index_triggered()
     if (!accepted)
         return;
 
+    CharacterHistory::Change change(history, tr("Change Character Index"));
+    change.touch(active->id);
     active->index = index;
     refreshDna(active);
 
@@ -176,6 +220,8 @@ void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
     Character *active = activeCharacter();
     if (!active)
         return;
+    CharacterHistory::Change change(history, tr("Toggle Death Date Field"));
+    change.touch(active->id);
     if (checked) {
         ui->deathday->hide();
         ui->deathdayField->clear();
@@ -195,6 +241,8 @@ void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
     Character *active = activeCharacter();
     if (!active)
         return;
+    CharacterHistory::Change change(history, tr("Toggle DNA Field"));
+    change.touch(active->id);
     if (checked) {
         ui->dnaField->clear();
         active->dna.clear();

@@ -15,6 +15,8 @@ namespace {
 const QRectF tokenRect(0, 0, 100, 50);
 const QColor fillColour(78, 78, 78);
 const QColor edgeColour(54, 54, 54);
+const QColor highlightColour(238, 238, 238);
+constexpr qreal highlightWidth = 3.0;
 const QString femaleSex = QStringLiteral("female");
 constexpr qreal minimumTextDetail = 0.35;
 
@@ -58,6 +60,14 @@ void CharacterToken::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     painter->setBrush(QBrush(fillColour));
     painter->setPen(QPen(edgeColour));
     painter->drawRect(boundingRect());
+    if (highlighted) {
+        // Inside the box, so that the bounds stay as they are.
+        const qreal inset = highlightWidth / 2;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(
+            QPen(highlightColour, highlightWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter->drawRect(boundingRect().adjusted(inset, inset, -inset, -inset));
+    }
     // Zoomed far out the text would be unreadable specks; leaving it out keeps
     // large trees smooth.
     if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) <
@@ -65,6 +75,14 @@ void CharacterToken::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
         return;
     painter->setPen(Qt::white);
     painter->drawText(boundingRect(), Qt::AlignCenter, labelText(*character));
+}
+
+void CharacterToken::setHighlighted(bool on)
+{
+    if (highlighted == on)
+        return;
+    highlighted = on;
+    update();
 }
 
 void CharacterToken::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -95,8 +113,8 @@ void CharacterToken::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         if (!token)
             continue;
         if (token == this) {
-            if (rightButton)
-                offerRemoval(screenPos);
+            if (rightButton && !offerRemoval(screenPos))
+                return;
             continue;
         }
         offerLink(token, screenPos);
@@ -104,11 +122,12 @@ void CharacterToken::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     }
 }
 
-void CharacterToken::offerRemoval(const QPoint &screenPos)
+bool CharacterToken::offerRemoval(const QPoint &screenPos)
 {
     QMenu menu;
     QAction *removeSpouses = menu.addAction(tr("Remove spouses"));
     QAction *removeParents = menu.addAction(tr("Remove Parents"));
+    QAction *removeCharacter = menu.addAction(tr("Remove character"));
     QAction *chosen = menu.exec(screenPos);
     if (chosen == removeSpouses) {
         emit removeSpousesRequested(character->id);
@@ -116,7 +135,11 @@ void CharacterToken::offerRemoval(const QPoint &screenPos)
     } else if (chosen == removeParents) {
         emit removeParentsRequested(character->id);
         emit relationshipsChanged();
+    } else if (chosen == removeCharacter) {
+        emit removeCharacterRequested(character->id);
+        return false;
     }
+    return true;
 }
 
 void CharacterToken::offerLink(CharacterToken *other, const QPoint &screenPos)

@@ -29,6 +29,10 @@ public:
     // its name and its sex.
     static QString labelText(const Character &record);
 
+    // The active character's token is drawn with an outline.
+    void setHighlighted(bool on);
+    bool isHighlighted() const { return highlighted; }
+
     Character *const character; // not owned
 
 signals:
@@ -38,6 +42,9 @@ signals:
     void tokenMoved(QString characterId);
     void removeSpousesRequested(QString characterId);
     void removeParentsRequested(QString characterId);
+    // Asked for from the token's menu; the receiver must not delete the
+    // token before the event that asked has returned (connect it queued).
+    void removeCharacterRequested(QString characterId);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -45,8 +52,11 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-    void offerRemoval(const QPoint &screenPos);
+    // False when the character is to be removed: nothing else may be offered.
+    bool offerRemoval(const QPoint &screenPos);
     void offerLink(CharacterToken *other, const QPoint &screenPos);
     void linkAsSpouses(CharacterToken *other);
     void linkAsChildOf(CharacterToken *other);
+
+    bool highlighted = false;
 };

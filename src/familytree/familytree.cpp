@@ -413,6 +413,50 @@ void FamilyTree::removeParents(const QString &characterId)
     record->fatherId.clear();
 }
 
+void FamilyTree::removeCharacter(const QString &characterId)
+{
+    removeLinesOf(characterId);
+    const QStringList children = parentLineIndex.linesOf(characterId);
+    for (const QString &child : children) {
+        const Character *record = CharacterRegistry::find(records, child);
+        if (record && (!record->fatherId.isEmpty() || !record->motherId.isEmpty())) {
+            routeParentLine(child);
+            continue;
+        }
+        if (QGraphicsPathItem *line = parentLines.take(child))
+            deleteLine(line);
+        parentLineIndex.remove(child);
+    }
+
+    CharacterToken *token = tokenMap.take(characterId);
+    tokenPlaces.remove(characterId);
+    if (!token)
+        return;
+    placement.released(token->sceneBoundingRect());
+    scene->removeItem(token);
+    delete token;
+}
+
+QStringList FamilyTree::spouseLinesOf(const QString &characterId) const
+{
+    QStringList keys = spouseLineIndex.linesOf(characterId);
+    keys.sort();
+    return keys;
+}
+
+void FamilyTree::removeLinesOf(const QString &characterId)
+{
+    const QStringList pairs = spouseLineIndex.linesOf(characterId);
+    for (const QString &pair : pairs) {
+        if (QGraphicsPathItem *line = spouseLines.take(pair))
+            deleteLine(line);
+        spouseLineIndex.remove(pair);
+    }
+    if (QGraphicsPathItem *own = parentLines.take(characterId))
+        deleteLine(own);
+    parentLineIndex.remove(characterId);
+}
+
 QList<QGraphicsItem *> FamilyTree::findTokens(const QList<Character *> &characters,
                                               const QString &text) const
 {

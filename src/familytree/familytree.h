@@ -63,6 +63,16 @@ public:
     void tokenMoved(CharacterToken *token);
     void removeSpouses(const QString &characterId);
     void removeParents(const QString &characterId);
+    // Takes the character's token and every line that touches it out of the
+    // scene, and deletes them. The caller has already taken the character out
+    // of every other record's links: a child's line then hangs from the
+    // parent left, or goes too.
+    void removeCharacter(const QString &characterId);
+    // The keys of the spouse lines that touch the character, sorted.
+    QStringList spouseLinesOf(const QString &characterId) const;
+    // Deletes the character's own parent line and every spouse line that
+    // touches it; the records stay as they are.
+    void removeLinesOf(const QString &characterId);
 
     // Forgets every token and line; the caller clears the scene, which owns
     // them.

@@ -1,6 +1,7 @@
 // The window's family-tree slots: each hands its work to the tree.
 #include "mainwindow/mainwindow.h"
 
+#include "characters/characterregistry.h"
 #include "familytree/charactertoken.h"
 #include "layout/familygraph.h"
 #include "layout/treelayout.h"
@@ -21,13 +22,21 @@ CharacterToken *MainWindow::newToken(Character *character)
     // The lambdas hand over the token itself instead.
     connect(token, &CharacterToken::relationshipsChanged, scene,
             [this] { updateAllCharacterText(); });
+    // The token has changed the records when it signals; the history finds
+    // what they were in its own copy. The text follows with
+    // relationshipsChanged.
     connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
+        CharacterHistory::Change change(history, tr("Set as spouse"));
+        change.touch(char1Id);
+        change.touch(char2Id);
         noteTouched(char1Id);
         noteTouched(char2Id);
         familyTree.placeBesideSpouse(char1Id, char2Id);
         drawSpouseLine(char1Id, char2Id);
     });
     connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
+        CharacterHistory::Change change(history, tr("Set as parent"));
+        change.touch(char1Id);
         noteTouched(char1Id);
         noteTouched(char2Id);
         familyTree.placeBelowParents(char1Id);
@@ -35,12 +44,29 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
         familyTree.tokenMoved(token);
-        setCharactersModified(true);
+        // A move not yet in a step (a drag still going on) is unsaved all the same.
+        if (!history.restoring() && !history.changing())
+            setCharactersModified(true);
+        history.tokenMoved(token->character->id);
     });
-    connect(token, &CharacterToken::removeSpousesRequested, scene,
-            [this](QString characterId) { on_removeSpousesRequested(characterId); });
-    connect(token, &CharacterToken::removeParentsRequested, scene,
-            [this](QString characterId) { on_removeParentsRequested(characterId); });
+    connect(token, &CharacterToken::removeSpousesRequested, scene, [this](QString characterId) {
+        CharacterHistory::Change change(history, tr("Remove spouses"));
+        change.touch(characterId);
+        if (const Character *record = CharacterRegistry::find(characterMap, characterId)) {
+            for (const QString &spouse : record->spouseIds)
+                change.touch(spouse);
+        }
+        on_removeSpousesRequested(characterId);
+    });
+    connect(token, &CharacterToken::removeParentsRequested, scene, [this](QString characterId) {
+        CharacterHistory::Change change(history, tr("Remove Parents"));
+        change.touch(characterId);
+        on_removeParentsRequested(characterId);
+    });
+    // Queued: the token is deleted, and it asks from inside its own event.
+    connect(
+        token, &CharacterToken::removeCharacterRequested, scene,
+        [this](QString characterId) { removeCharacter(characterId); }, Qt::QueuedConnection);
     return token;
 }
 
@@ -82,8 +108,14 @@ void MainWindow::on_actionArrange_Tree_triggered()
 
 void MainWindow::arrangeTree()
 {
-    familyTree.applyPositions(TreeLayout::arrange(FamilyGraph::fromCharacters(characters)));
-    setCharactersModified(true);
+    CharacterHistory::Change change(history, tr("Arrange Tree"));
+    const QHash<QString, QPointF> places =
+        TreeLayout::arrange(FamilyGraph::fromCharacters(characters));
+    // The tokens move with their signals held back: the step takes every
+    // place the layout gave.
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        change.touch(it.key());
+    familyTree.applyPositions(places);
 }
 
 QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &records) const
@@ -100,4 +132,58 @@ QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &
     for (QPointF &place : places)
         place += offset;
     return places;
+}
+
+void MainWindow::removeCharacter(const QString &characterId)
+{
+    Character *record = CharacterRegistry::find(characterMap, characterId);
+    if (!record)
+        return;
+    CharacterHistory::Change change(history, tr("Remove character"));
+    change.touch(characterId);
+    change.touchOrder();
+    noteTouched(characterId);
+    for (Character *other : std::as_const(characters)) {
+        if (other == record)
+            continue;
+        if (other->fatherId == characterId || other->motherId == characterId ||
+            other->spouseIds.contains(characterId)) {
+            change.touch(other->id);
+            noteTouched(other->id);
+        }
+        if (other->fatherId == characterId)
+            other->fatherId.clear();
+        if (other->motherId == characterId)
+            other->motherId.clear();
+        other->spouseIds.removeAll(characterId);
+    }
+    familyTree.removeCharacter(characterId);
+    characters.removeOne(record);
+    characterMap.remove(characterId);
+    if (activeId == characterId)
+        activeId.clear();
+    changedRecords.clear();
+    delete record;
+
+    updateAllCharacterText();
+    showActiveCharacter();
+    refreshActiveMarks();
+    scrollSheetToEnd();
+}
+
+void MainWindow::removeSelectedCharacters()
+{
+    QStringList ids;
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    for (const QGraphicsItem *item : selected) {
+        if (item->type() == CharacterToken::Type)
+            ids << static_cast<const CharacterToken *>(item)->character->id;
+    }
+    if (ids.isEmpty())
+        return;
+    CharacterHistory::Change change(
+        history, ids.size() == 1 ? tr("Remove character")
+                                 : tr("Remove %n characters", nullptr, int(ids.size())));
+    for (const QString &id : std::as_const(ids))
+        removeCharacter(id);
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/baretokenvalidator.h"
+#include "characters/characterregistry.h"
 #include "characters/scriptwriter.h"
 #include "characters/singlelinevalidator.h"
 #include "checks/problemlistmodel.h"
@@ -10,14 +11,18 @@
 #include "mainwindow/sheetlayout.h"
 #include "mainwindow/ui_mainwindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -84,13 +89,20 @@ MainWindow::MainWindow(QWidget *parent)
     scene = new QGraphicsScene(this);
     familyTree.setScene(scene);
     ui->familyTreeView->setScene(scene);
+    // A press on a token, or a token selected by other means (Find), makes
+    // its character active; so does the text cursor in a character's block.
+    scene->installEventFilter(this);
+    connect(scene, &QGraphicsScene::selectionChanged, this, &MainWindow::sceneSelectionChanged);
+    connect(ui->characterSheet, &QPlainTextEdit::cursorPositionChanged, this,
+            &MainWindow::paneCursorMoved);
 
     problemModel = new ProblemListModel(characterMap, this);
     ui->problemsPanel->setModel(problemModel);
     connect(ui->problemsPanel, &ProblemsPanel::problemActivated, this,
-            &MainWindow::selectCharacter);
+            &MainWindow::showCharacterBlock);
 
     resetCharacterSheet();
+    setUpHistory();
 
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
@@ -106,6 +118,14 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->familyTreeView->setDragMode(QGraphicsView::ScrollHandDrag);
 
+    // Delete on a selected token, besides the token's own menu.
+    auto *removeSelected = new QAction(tr("Remove character"), ui->familyTreeView);
+    removeSelected->setObjectName("actionRemove_character");
+    removeSelected->setShortcut(QKeySequence::Delete);
+    removeSelected->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui->familyTreeView->addAction(removeSelected);
+    connect(removeSelected, &QAction::triggered, this, &MainWindow::removeSelectedCharacters);
+
     auto *treeView = new TreeViewController(
         ui->familyTreeView,
         [this](const QString &text) { return familyTree.findTokens(characters, text); }, this);
@@ -116,6 +136,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The history goes after the form; it must not report to it on the way.
+    disconnect(&history.stack(), nullptr, this, nullptr);
     clearSheet();
     delete ui;
     ui = nullptr;
@@ -123,7 +145,92 @@ MainWindow::~MainWindow()
 
 Character *MainWindow::activeCharacter() const
 {
+    if (!activeId.isEmpty()) {
+        if (Character *selected = CharacterRegistry::find(characterMap, activeId))
+            return selected;
+    }
     return characters.isEmpty() ? nullptr : characters.last();
+}
+
+void MainWindow::selectCharacter(const QString &id)
+{
+    if (!CharacterRegistry::find(characterMap, id))
+        return;
+    activeId = id;
+    showActiveCharacter();
+    refreshActiveMarks();
+}
+
+void MainWindow::refreshActiveMarks()
+{
+    const Character *active = activeCharacter();
+    CharacterToken *token = active ? tokenMap.value(active->id) : nullptr;
+    if (highlightedToken != token) {
+        if (highlightedToken)
+            highlightedToken->setHighlighted(false);
+        highlightedToken = token;
+        if (token)
+            token->setHighlighted(true);
+    }
+    ui->groupBox->setTitle(active ? tr("Character: %1").arg(::scriptId(*active)) : tr("Character"));
+
+    // The block's offsets hold only while the pane shows the generated text.
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextDocument *document = ui->characterSheet->document();
+    if (active && sheetInSync && !document->isUndoAvailable()) {
+        const QPair<int, int> span = scriptText.spanOf(active);
+        if (span.first >= 0 && span.second > 0 &&
+            span.first + span.second < document->characterCount()) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(document);
+            mark.cursor.setPosition(span.first);
+            // Up to the block's last line break, which would mark the next line too.
+            mark.cursor.setPosition(span.first + span.second - 1, QTextCursor::KeepAnchor);
+            mark.format.setBackground(QColor(58, 58, 58));
+            mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+            marks.append(mark);
+        }
+    }
+    ui->characterSheet->setExtraSelections(marks);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != scene && isHistoryKey(watched, event))
+        return true;
+    // A drag is one step, whatever the release goes on to offer.
+    if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease)
+        history.commitMoves();
+    if (watched == scene && event->type() == QEvent::GraphicsSceneMousePress) {
+        const auto *press = static_cast<QGraphicsSceneMouseEvent *>(event);
+        const QList<QGraphicsItem *> under = scene->items(
+            press->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
+        for (QGraphicsItem *item : under) {
+            if (item->type() == CharacterToken::Type) {
+                selectCharacter(static_cast<CharacterToken *>(item)->character->id);
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::sceneSelectionChanged()
+{
+    const QList<QGraphicsItem *> selected = scene->selectedItems();
+    if (selected.size() == 1 && selected.first()->type() == CharacterToken::Type)
+        selectCharacter(static_cast<CharacterToken *>(selected.first())->character->id);
+}
+
+void MainWindow::paneCursorMoved()
+{
+    QTextDocument *document = ui->characterSheet->document();
+    // After the user typed into the pane its offsets are no longer the blocks'.
+    if (writingPane || !sheetInSync || document->isUndoAvailable())
+        return;
+    const Character *under = scriptText.characterAt(ui->characterSheet->textCursor().position());
+    if (under && under != activeCharacter())
+        selectCharacter(under->id);
 }
 
 QString MainWindow::scriptId(const Character &character) const
@@ -140,10 +247,10 @@ void MainWindow::updateAllCharacterText()
 {
     // The pane always ends up with the blocks of every record in list order;
     // only the blocks that can have changed are rebuilt and rewritten.
-    setCharactersModified(true);
     const QSet<const Character *> changed = std::exchange(changedRecords, {});
     writeSheetText(scriptText.update(characters, characterMap,
                                      sheetInSync ? changed : QSet<const Character *>()));
+    refreshActiveMarks();
     checkProblems();
 }
 
@@ -158,41 +265,29 @@ void MainWindow::checkProblems()
     problemModel->apply(problemChecker.recheck(touched.values()));
 }
 
-void MainWindow::selectCharacter(const QString &id)
+void MainWindow::showCharacterBlock(const QString &id)
 {
-    const Character *character = characterMap.value(id);
+    selectCharacter(id);
+    const Character *character = CharacterRegistry::find(characterMap, id);
     if (!character)
         return;
     ui->tabWidget->setCurrentWidget(ui->tab);
-
-    // Characters that share a script id have headers alike: the block of
-    // this one is the match of its rank among them, in list order.
-    const QString name = ::scriptId(*character);
-    int rank = 0;
-    for (const Character *other : std::as_const(characters)) {
-        if (other == character)
-            break;
-        if (::scriptId(*other) == name)
-            ++rank;
-    }
     QPlainTextEdit *pane = ui->characterSheet;
-    const QRegularExpression header(
-        QStringLiteral("^%1\\s*=\\s*\\{").arg(QRegularExpression::escape(name)));
-    QTextCursor found = pane->document()->find(header);
-    for (; rank > 0 && !found.isNull(); --rank)
-        found = pane->document()->find(header, found);
-    if (found.isNull())
+    const QPair<int, int> span = scriptText.spanOf(character);
+    if (!sheetInSync || span.first < 0 || span.first >= pane->document()->characterCount())
         return;
-
     // Coming from the end, the view stops with the block at its top.
     scrollSheetToEnd();
-    pane->setTextCursor(QTextCursor(found.block()));
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(span.first);
+    pane->setTextCursor(cursor);
     pane->ensureCursorVisible();
     pane->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::writeSheetText(const ScriptText::Update &update)
 {
+    const QScopedValueRollback<bool> writing(writingPane, true);
     QPlainTextEdit *pane = ui->characterSheet;
     // Our own writes leave no undo step, so one on the stack means the user
     // typed into the pane: then only a full write restores the sheet text.
@@ -248,6 +343,7 @@ void MainWindow::clearSheet()
     characterMap.clear();
     changedRecords.clear();
     touchedIds.clear();
+    activeId.clear();
     // The checker lets go of the records before they are deleted.
     problemChecker.checkAll();
     problemChecker.setOutsideIds({});
@@ -286,5 +382,11 @@ void MainWindow::on_actionReload_Text_not_file_triggered()
 {
     if (!maySetCharactersAside())
         return;
-    resetCharacterSheet();
+    {
+        CharacterHistory::Change change(history, tr("Reload Character Sheet"));
+        change.touchEverything();
+        resetCharacterSheet();
+    }
+    // A new sheet has nothing to save.
+    history.stack().setClean();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "characters/character.h"
+#include "characters/characterhistory.h"
 #include "characters/scripttext.h"
 #include "checks/problemchecker.h"
 #include "documents/safewriter.h"
+#include "familytree/charactertoken.h"
 #include "familytree/familytree.h"
 #include "scriptfile/characterfilewriter.h"
 
@@ -12,11 +14,11 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 struct CharacterFile;
-class CharacterToken;
 class ProblemListModel;
 class QCloseEvent;
 class QFileSystemWatcher;
@@ -28,7 +30,7 @@ class WindowFrame;
 // The content of the one application window. It owns the form, the character
 // registry and the family-tree scene, and declares every slot; the slot bodies
 // live with their subsystem (characters/, familytree/, documents/).
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, private CharacterWorld
 {
     Q_OBJECT
 
@@ -50,10 +52,20 @@ public:
     QMap<QString, CharacterToken *> &tokenMap = familyTree.tokenMap;
     QMap<QString, QGraphicsPathItem *> &parentLines = familyTree.parentLines;
     QMap<QString, QGraphicsPathItem *> &spouseLines = familyTree.spouseLines;
+    // Every change of the characters, to undo and redo.
+    CharacterHistory history{*this};
     WindowFrame *frame = nullptr;
 
-    // The last record of characters, the one the sheet edits; null when empty.
+    // The character the sheet shows and edits: the one last selected (on the
+    // tree or in the script pane) or added, else the last record; null when
+    // there is none.
     Character *activeCharacter() const;
+    // Makes the character active and shows it in the sheet; changes no record.
+    void selectCharacter(const QString &id);
+    // Removes the character with its token and lines, and every father,
+    // mother and spouse link to it from the others.
+    void removeCharacter(const QString &characterId);
+    void removeSelectedCharacters();
     QString scriptId(const Character &character) const;
     QString buildCharacterBlock(const Character &character, int index) const;
 
@@ -63,9 +75,9 @@ public:
     void addCharacterToken(Character *character);
 
 public slots:
-    // Makes the character the one the user looks at: the Character tab, the
-    // script pane scrolled to its block and the text cursor at its start.
-    void selectCharacter(const QString &id);
+    // Selects the character and shows it: the Character tab, the script pane
+    // scrolled to its block and the text cursor at its start.
+    void showCharacterBlock(const QString &id);
 
 private slots:
     void openFile();
@@ -101,6 +113,38 @@ private slots:
 private:
     void scrollSheetToEnd();
     void clearSheet();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // What the history reads and restores.
+    std::optional<CharacterState> currentState(const QString &id) const override;
+    QStringList currentOrder() const override;
+    int currentCount() const override;
+    QString currentActive() const override;
+    CharactersFileState currentFileState() const override;
+    void restore(const CharacterSide &side) override;
+    void restoreEverything(const CharacterSide &side);
+    void setUpHistory();
+    // Takes the undo and redo keys from the sheet's fields for the character
+    // history, and gives the text panes their own.
+    bool isHistoryKey(QObject *watched, QEvent *event);
+    // The character history, unless the focus is in a text pane, which keeps
+    // its own.
+    void undoCharacters();
+    void redoCharacters();
+    // Marks the active character on its token, in the pane and in the
+    // sheet's title.
+    void refreshActiveMarks();
+    void paneCursorMoved();
+    void sceneSelectionChanged();
+
+    QString activeId; // empty: the last record is active
+    QPointer<CharacterToken> highlightedToken;
+    // Set while the sheet's widgets are being set from a record, so that
+    // their slots do not write it back.
+    bool showingCharacter = false;
+    // Set while the pane's text is written from the records.
+    bool writingPane = false;
 
     // The next updateAllCharacterText() need only rebuild what this record
     // touches; without any mark it rebuilds everything. Only for callers that

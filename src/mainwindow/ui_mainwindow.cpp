@@ -92,6 +92,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     actionSave_Characters_As = makeAction(MainWindow, "actionSave_Characters_As");
     actionImport_Characters = makeAction(MainWindow, "actionImport_Characters");
     actionArrange_Tree = makeAction(MainWindow, "actionArrange_Tree");
+    actionUndo = makeAction(MainWindow, "actionUndo");
+    actionRedo = makeAction(MainWindow, "actionRedo");
 
     centralwidget = new QWidget(MainWindow);
     centralwidget->setObjectName("centralwidget");
@@ -251,6 +253,9 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     menuCharacters->addAction(actionImport_Characters);
     menuCharacters->addSeparator();
     menuCharacters->addAction(actionArrange_Tree);
+    menuCharacters->addSeparator();
+    menuCharacters->addAction(actionUndo);
+    menuCharacters->addAction(actionRedo);
 
     retranslateUi(MainWindow);
 
@@ -359,6 +364,11 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     actionSave_Characters_As->setText(tr("Save Characters As\u2026"));
     actionImport_Characters->setText(tr("Import Characters\u2026"));
     actionArrange_Tree->setText(tr("Arrange Tree"));
+    // The window names the step to be undone or redone.
+    actionUndo->setText(tr("Undo"));
+    actionUndo->setShortcut(QKeySequence(tr("Ctrl+Z")));
+    actionRedo->setText(tr("Redo"));
+    actionRedo->setShortcuts({QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y"))});
 
     groupBox->setTitle(tr("Character"));
     name->setText(tr("Name:"));

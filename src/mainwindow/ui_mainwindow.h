@@ -44,6 +44,8 @@ public:
     QAction *actionSave_Characters_As;
     QAction *actionImport_Characters;
     QAction *actionArrange_Tree;
+    QAction *actionUndo;
+    QAction *actionRedo;
 
     QWidget *centralwidget;
     QHBoxLayout *horizontalLayout;

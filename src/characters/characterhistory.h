@@ -1,0 +1,135 @@
+#pragma once
+
+#include "characters/character.h"
+#include "documents/safewriter.h"
+#include "scriptfile/characterfilewriter.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUndoStack>
+
+#include <optional>
+
+// One character as the history restores it: the record, where its token
+// stands, and which connector lines touch it (their route follows from
+// records and places; which of a pair was dropped, and whether a line could
+// be drawn at all, does not).
+struct CharacterState
+{
+    Character record;
+    QPointF place;
+    bool parentLine = false;
+    QStringList spouseLines; // keys in the tree's store, sorted
+};
+
+bool sameRecord(const Character &one, const Character &other);
+bool sameState(const CharacterState &one, const CharacterState &other);
+
+// The character file the characters belong to.
+struct CharactersFileState
+{
+    QString path;
+    CharacterFileWriter::Layout layout;
+    std::optional<FileFingerprint> fingerprint;
+};
+
+// The part of the state one step changes, as it was before or after it.
+struct CharacterSide
+{
+    // By character id; none: the character does not exist.
+    QHash<QString, std::optional<CharacterState>> states;
+    std::optional<QStringList> order; // every id in list order, when it changed
+    QString active;
+    // Set for a step that replaced everything (open, reload): states then
+    // hold every character there is.
+    std::optional<CharactersFileState> file;
+};
+
+// What the history reads the current state from and restores it into.
+class CharacterWorld
+{
+public:
+    virtual ~CharacterWorld() = default;
+    virtual std::optional<CharacterState> currentState(const QString &id) const = 0;
+    virtual QStringList currentOrder() const = 0;
+    virtual int currentCount() const = 0;
+    virtual QString currentActive() const = 0;
+    virtual CharactersFileState currentFileState() const = 0;
+    // Brings every character side names to its state there.
+    virtual void restore(const CharacterSide &side) = 0;
+};
+
+// The undo history of the characters. Changes are made to the characters as
+// they always are, inside a Change that names the characters they touch;
+// when the outermost Change ends, the history compares those characters
+// with what it last knew of them and pushes one step with both states.
+// Undo and redo hand a step's states back to the world.
+class CharacterHistory
+{
+public:
+    explicit CharacterHistory(CharacterWorld &world);
+    CharacterHistory(const CharacterHistory &) = delete;
+    CharacterHistory &operator=(const CharacterHistory &) = delete;
+
+    QUndoStack &stack() { return undoStack; }
+
+    // The current state becomes the known one, without a step; the steps go.
+    void reset();
+
+    class Change
+    {
+    public:
+        // Steps with the same non-empty mergeKey, one after the other, merge
+        // into one (keystrokes in one field of one character).
+        Change(CharacterHistory &history, const QString &text, const QString &mergeKey = {});
+        ~Change();
+        Change(const Change &) = delete;
+        Change &operator=(const Change &) = delete;
+        void touch(const QString &id) { history.touched.insert(id); }
+        void touchOrder() { history.orderTouched = true; }
+        // Everything may have changed, the character file too.
+        void touchEverything() { history.everything = true; }
+
+    private:
+        CharacterHistory &history;
+    };
+
+    // A token moved; the next step takes it along (a drag commits its own).
+    void tokenMoved(const QString &id);
+    void commitMoves();
+    bool restoring() const { return restoringDepth > 0; }
+    bool changing() const { return depth > 0; }
+
+    void undo();
+    void redo();
+    // The characters were saved: the stack is clean, and the file is theirs.
+    void fileSaved();
+
+private:
+    friend class CharacterStep;
+    void begin(const QString &text, const QString &mergeKey);
+    void end();
+    void apply(const CharacterSide &side);
+    void adopt(const CharacterSide &side);
+    void adoptEverything();
+
+    CharacterWorld &world;
+    QUndoStack undoStack;
+    // The state as of the last step (or reset).
+    QHash<QString, CharacterState> known;
+    QStringList knownOrder;
+    CharactersFileState knownFile;
+
+    int depth = 0;
+    int restoringDepth = 0;
+    QString text;
+    QString mergeKey;
+    QString activeAtStart;
+    QSet<QString> touched;
+    QSet<QString> moved;
+    bool orderTouched = false;
+    bool everything = false;
+};

@@ -1,0 +1,264 @@
+// Undo and redo of the characters: what the history reads from the window,
+// and how a state it hands back is brought into records, tokens, lines and
+// the script pane.
+#include "mainwindow/mainwindow.h"
+
+#include "characters/characterregistry.h"
+#include "characters/sheetfields.h"
+#include "familytree/charactertoken.h"
+#include "mainwindow/ui_mainwindow.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+namespace {
+
+// The parent a child's line hangs from when the tree is at rest.
+QString lineParentOf(const Character &record)
+{
+    return !record.fatherId.isEmpty() ? record.fatherId : record.motherId;
+}
+
+bool sameLinks(const Character &one, const Character &other)
+{
+    return one.fatherId == other.fatherId && one.motherId == other.motherId &&
+           one.spouseIds == other.spouseIds;
+}
+
+} // namespace
+
+void MainWindow::setUpHistory()
+{
+    history.reset();
+    QUndoStack &stack = history.stack();
+    connect(&stack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setCharactersModified(!clean); });
+    const auto showSteps = [this] {
+        QUndoStack &steps = history.stack();
+        ui->actionUndo->setEnabled(steps.canUndo());
+        ui->actionRedo->setEnabled(steps.canRedo());
+        ui->actionUndo->setText(steps.canUndo() ? tr("Undo %1").arg(steps.undoText()) : tr("Undo"));
+        ui->actionRedo->setText(steps.canRedo() ? tr("Redo %1").arg(steps.redoText()) : tr("Redo"));
+    };
+    connect(&stack, &QUndoStack::indexChanged, this, showSteps);
+    connect(&stack, &QUndoStack::undoTextChanged, this, showSteps);
+    connect(&stack, &QUndoStack::redoTextChanged, this, showSteps);
+    showSteps();
+    connect(ui->actionUndo, &QAction::triggered, this, &MainWindow::undoCharacters);
+    connect(ui->actionRedo, &QAction::triggered, this, &MainWindow::redoCharacters);
+
+    // The sheet's fields leave the keys to the character history; the text
+    // panes keep them for their own.
+    for (const SheetField &entry : sheetFields)
+        (ui->*entry.edit)->installEventFilter(this);
+    ui->characterSheet->installEventFilter(this);
+    ui->openFileEdit->installEventFilter(this);
+}
+
+bool MainWindow::isHistoryKey(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+    bool historyKey = false;
+    for (const QAction *action : {ui->actionUndo, ui->actionRedo}) {
+        for (const QKeySequence &key : action->shortcuts())
+            historyKey = historyKey || key == pressed;
+    }
+    if (!historyKey)
+        return false;
+    auto *pane = qobject_cast<QPlainTextEdit *>(watched);
+    if (!pane) {
+        // Not accepted, so the window's shortcut takes it; the field never
+        // sees it, even with nothing to undo.
+        return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    // The pane knows its own undo keys, but not every redo key.
+    if (pressed == QKeySequence(Qt::CTRL | Qt::Key_Y)) {
+        pane->redo();
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::undoCharacters()
+{
+    history.undo();
+}
+
+void MainWindow::redoCharacters()
+{
+    history.redo();
+}
+
+std::optional<CharacterState> MainWindow::currentState(const QString &id) const
+{
+    const Character *record = CharacterRegistry::find(characterMap, id);
+    if (!record)
+        return std::nullopt;
+    CharacterState state;
+    state.record = *record;
+    if (const CharacterToken *token = tokenMap.value(id))
+        state.place = token->pos();
+    state.parentLine = parentLines.contains(id);
+    state.spouseLines = familyTree.spouseLinesOf(id);
+    return state;
+}
+
+QStringList MainWindow::currentOrder() const
+{
+    QStringList ids;
+    ids.reserve(characters.size());
+    for (const Character *record : characters)
+        ids.append(record->id);
+    return ids;
+}
+
+int MainWindow::currentCount() const
+{
+    return int(characters.size());
+}
+
+QString MainWindow::currentActive() const
+{
+    const Character *active = activeCharacter();
+    return active ? active->id : QString();
+}
+
+CharactersFileState MainWindow::currentFileState() const
+{
+    return {charactersFile, charactersLayout, charactersFingerprint};
+}
+
+void MainWindow::restore(const CharacterSide &side)
+{
+    if (side.file) {
+        restoreEverything(side);
+        return;
+    }
+    bool wholeText = bool(side.order);
+    QList<Character *> doomed;
+    QList<Character *> added;
+    QList<Character *> edited;
+
+    // Lines that are to be other than they are go first; the rest are
+    // re-routed once the tokens stand where they belong.
+    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        const std::optional<CharacterState> now = currentState(it.key());
+        const std::optional<CharacterState> &target = it.value();
+        if (!now || !target || now->parentLine != target->parentLine ||
+            now->spouseLines != target->spouseLines)
+            familyTree.removeLinesOf(it.key());
+    }
+    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        Character *record = CharacterRegistry::find(characterMap, it.key());
+        if (!it.value()) {
+            if (record)
+                doomed.append(record);
+            continue;
+        }
+        if (record) {
+            wholeText = wholeText || !sameLinks(*record, it.value()->record);
+            *record = it.value()->record;
+            edited.append(record);
+        } else {
+            record = new Character(it.value()->record);
+            characterMap.insert(record->id, record);
+            added.append(record);
+        }
+    }
+    for (Character *record : std::as_const(doomed)) {
+        familyTree.removeCharacter(record->id);
+        characterMap.remove(record->id);
+    }
+    if (side.order) {
+        QList<Character *> ordered;
+        ordered.reserve(side.order->size());
+        for (const QString &id : std::as_const(*side.order)) {
+            if (Character *record = CharacterRegistry::find(characterMap, id))
+                ordered.append(record);
+        }
+        characters = ordered;
+    }
+    for (Character *record : std::as_const(added))
+        familyTree.placeTokenAt(newToken(record), side.states.value(record->id)->place);
+    for (Character *record : std::as_const(edited)) {
+        CharacterToken *token = tokenMap.value(record->id);
+        const QPointF place = side.states.value(record->id)->place;
+        if (token && token->pos() != place)
+            token->setPos(place);
+    }
+
+    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        const std::optional<CharacterState> &target = it.value();
+        if (!target)
+            continue;
+        if (target->parentLine && !parentLines.contains(it.key()))
+            familyTree.drawParentLine(it.key(), lineParentOf(target->record));
+        for (const QString &pair : target->spouseLines) {
+            if (spouseLines.contains(pair))
+                continue;
+            const qsizetype split = pair.indexOf(QLatin1Char('\n'));
+            familyTree.drawSpouseLine(pair.left(split), pair.mid(split + 1));
+        }
+    }
+    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        if (CharacterToken *token = it.value() ? tokenMap.value(it.key()) : nullptr)
+            familyTree.tokenMoved(token);
+    }
+
+    changedRecords.clear();
+    if (!wholeText) {
+        for (const Character *record : std::as_const(edited))
+            markChanged(record);
+    }
+    qDeleteAll(doomed);
+    activeId = CharacterRegistry::find(characterMap, side.active) ? side.active : QString();
+    updateAllCharacterText();
+    scrollSheetToEnd();
+    showActiveCharacter();
+    refreshActiveMarks();
+}
+
+void MainWindow::restoreEverything(const CharacterSide &side)
+{
+    clearSheet();
+    charactersFile = side.file->path;
+    charactersLayout = side.file->layout;
+    charactersFingerprint = side.file->fingerprint;
+    const QStringList order = side.order.value_or(QStringList());
+    for (const QString &id : order) {
+        const std::optional<CharacterState> state = side.states.value(id);
+        if (!state)
+            continue;
+        auto *record = new Character(state->record);
+        characters.append(record);
+        characterMap.insert(record->id, record);
+    }
+    for (Character *record : std::as_const(characters))
+        familyTree.placeTokenAt(newToken(record), side.states.value(record->id)->place);
+    for (const Character *record : std::as_const(characters)) {
+        const auto found = side.states.constFind(record->id);
+        const CharacterState &state = **found;
+        if (state.parentLine)
+            familyTree.drawParentLine(record->id, lineParentOf(*record));
+        for (const QString &pair : state.spouseLines) {
+            if (spouseLines.contains(pair))
+                continue;
+            const qsizetype split = pair.indexOf(QLatin1Char('\n'));
+            familyTree.drawSpouseLine(pair.left(split), pair.mid(split + 1));
+        }
+    }
+    activeId = CharacterRegistry::find(characterMap, side.active) ? side.active : QString();
+    updateAllCharacterText();
+    showActiveCharacter();
+    refreshActiveMarks();
+    updateCharactersTitle();
+}
