@@ -6,6 +6,7 @@
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPen>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -66,17 +67,44 @@ void FamilyTree::clear()
     placement.forget();
 }
 
-// The scene rect grows to cover every place a token or line has been, and
-// never shrinks (not even when the scene is cleared), as Qt's own does. Kept
-// here because Qt's, left to itself, sums the bounding rects of all items
-// whenever it is asked for after a move.
+// Every place a token or line has been is kept in sceneExtent, which never
+// shrinks (not even when the scene is cleared), as Qt's own scene rect does;
+// it is the rect the views scroll over. Kept here because Qt's, left to
+// itself, sums the bounding rects of all items whenever it is asked for
+// after a move. The scene's own rect, which its index divides, grows in
+// large steps ahead of it: every change of it rebuilds the whole index.
 void FamilyTree::coverInScene(const QGraphicsItem *item)
 {
     const QRectF grown = sceneExtent | item->sceneBoundingRect();
     if (grown == sceneExtent)
         return;
     sceneExtent = grown;
-    scene->setSceneRect(sceneExtent);
+    const QList<QGraphicsView *> views = scene->views();
+    for (QGraphicsView *view : views)
+        view->setSceneRect(sceneExtent);
+    if (indexedRect.contains(sceneExtent))
+        return;
+    const qreal marginX = qMax(minimumMargin, sceneExtent.width() / 2);
+    const qreal marginY = qMax(minimumMargin, sceneExtent.height() / 2);
+    indexedRect = indexedRect | sceneExtent.adjusted(-marginX, -marginY, marginX, marginY);
+    scene->setSceneRect(indexedRect);
+}
+
+// Qt picks the depth of the scene's index once, the first time it indexes
+// (one token then), and keeps it: a repaint of a small area of a large tree
+// would visit a large share of its items. The depth follows the number of
+// items instead, a few of them to a leaf; each change rebuilds the index, so
+// it changes only when the count has doubled.
+void FamilyTree::fitIndexDepth()
+{
+    const qsizetype items = tokenMap.size() + parentLines.size() + spouseLines.size();
+    int depth = minimumIndexDepth;
+    while (depth < maximumIndexDepth && (qsizetype(1) << depth) * itemsPerLeaf < items)
+        ++depth;
+    if (depth > indexDepth) {
+        indexDepth = depth;
+        scene->setBspTreeDepth(depth);
+    }
 }
 
 // Whether probe, moved to place, would collide with any of the items near
@@ -126,6 +154,7 @@ void FamilyTree::placeTokenAt(CharacterToken *token, QPointF place)
     coverInScene(token);
     tokenPlaces.insert(token->character->id, place);
     tokenMap.insert(token->character->id, token);
+    fitIndexDepth();
 }
 
 void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
@@ -162,6 +191,7 @@ void FamilyTree::drawSpouseLine(const QString &char1Id, const QString &char2Id)
     coverInScene(line);
     spouseLines.insert(newKey, line);
     spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
+    fitIndexDepth();
 }
 
 void FamilyTree::routeSpouseLine(const QString &pairKey)
@@ -236,6 +266,7 @@ void FamilyTree::routeParentLineFrom(const QString &childId, const QString &pare
         coverInScene(added);
         parentLines.insert(childId, added);
         indexLine();
+        fitIndexDepth();
     }
 }
 

@@ -77,6 +77,7 @@ private:
     void setLinePath(QGraphicsPathItem *line, const QPainterPath &path);
     void deleteLine(QGraphicsPathItem *line);
     void coverInScene(const QGraphicsItem *item);
+    void fitIndexDepth();
 
     const CharacterMap &records;
     QGraphicsScene *scene = nullptr;
@@ -88,6 +89,14 @@ private:
     TokenPlacement placement;
     // The token whose move is being handled, while updateAllLines() runs for it.
     CharacterToken *movingToken = nullptr;
-    // Every place an item of the scene has covered: the scene rect.
+    // Every place an item of the scene has covered: the views' scene rect.
     QRectF sceneExtent;
+    // The scene's own rect, sceneExtent with room to grow into.
+    QRectF indexedRect;
+    static constexpr qreal minimumMargin = 2000;
+    // The depth of the scene's index (0: Qt's choice, until the tree grows).
+    int indexDepth = 0;
+    static constexpr int minimumIndexDepth = 5;
+    static constexpr int maximumIndexDepth = 16;
+    static constexpr int itemsPerLeaf = 8;
 };
