@@ -2,6 +2,7 @@
 
 #include "characters/characterregistry.h"
 #include "familytree/charactertoken.h"
+#include "familytree/lineitem.h"
 #include "familytree/lineroutes.h"
 
 #include <QGraphicsPathItem>
@@ -56,6 +57,34 @@ FamilyTree::FamilyTree(const CharacterMap &records)
     , placement(tokenSize)
 {}
 
+void FamilyTree::showIn(QGraphicsView *view)
+{
+    view->setScene(scene);
+    if (!sceneExtent.isNull())
+        view->setSceneRect(sceneExtent);
+    // The theme gives the view a background of its own, which leaves the
+    // viewport see-through: every repaint of it, a scroll included, would
+    // paint the window behind it first. The view paints the same colour
+    // itself instead, on an opaque viewport.
+    view->ensurePolished();
+    view->setBackgroundBrush(view->palette().brush(view->viewport()->backgroundRole()));
+    view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// What Fit to View shows: the tokens, and the lines between them, which
+// reach half a pen above the highest top edge (a child's line ends at its
+// top) and a bar and half a pen below the lowest bottom edge.
+QRectF FamilyTree::bounds() const
+{
+    QRectF tokens;
+    for (const CharacterToken *token : tokenMap)
+        tokens |= QRectF(token->pos(), tokenSize);
+    if (tokens.isNull())
+        return tokens;
+    const qreal halfPen = linePen().widthF() / 2;
+    return tokens.adjusted(0, -halfPen, 0, LineRoutes::barDrop + halfPen);
+}
+
 void FamilyTree::clear()
 {
     tokenMap.clear();
@@ -65,6 +94,14 @@ void FamilyTree::clear()
     spouseLineIndex.clear();
     tokenPlaces.clear();
     placement.forget();
+}
+
+QGraphicsPathItem *FamilyTree::addLine(const QPainterPath &path)
+{
+    auto *line = new LineItem(path, linePen());
+    scene->addItem(line);
+    coverInScene(line);
+    return line;
 }
 
 // Every place a token or line has been is kept in sceneExtent, which never
@@ -162,7 +199,10 @@ void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
     if (line->path() == path)
         return;
     placement.released(line->sceneBoundingRect());
-    line->setPath(path);
+    if (auto *drawn = dynamic_cast<LineItem *>(line))
+        drawn->setRoute(path);
+    else
+        line->setPath(path);
     coverInScene(line);
 }
 
@@ -187,8 +227,7 @@ void FamilyTree::drawSpouseLine(const QString &char1Id, const QString &char2Id)
     const QString newKey = pairKey(char1Id, char2Id);
     const QPainterPath path =
         LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second)));
-    QGraphicsPathItem *line = scene->addPath(path, linePen());
-    coverInScene(line);
+    QGraphicsPathItem *line = addLine(path);
     spouseLines.insert(newKey, line);
     spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
     fitIndexDepth();
@@ -262,8 +301,7 @@ void FamilyTree::routeParentLineFrom(const QString &childId, const QString &pare
     if (line) {
         setLinePath(line, path);
     } else {
-        QGraphicsPathItem *added = scene->addPath(path, linePen());
-        coverInScene(added);
+        QGraphicsPathItem *added = addLine(path);
         parentLines.insert(childId, added);
         indexLine();
         fitIndexDepth();

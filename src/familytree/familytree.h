@@ -14,6 +14,7 @@ class CharacterToken;
 class QGraphicsItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
+class QGraphicsView;
 class QPainterPath;
 
 // The family tree's state and rules: the tokens and connector lines of the
@@ -33,6 +34,10 @@ public:
 
     // The scene the tokens and lines live in; set once, before any token.
     void setScene(QGraphicsScene *scene) { this->scene = scene; }
+    // Shows the scene in view, which scrolls over everything the tree covers.
+    void showIn(QGraphicsView *view);
+    // The area the tokens and lines cover now, without asking every item.
+    QRectF bounds() const;
 
     QMap<QString, CharacterToken *> tokenMap;
     QMap<QString, QGraphicsPathItem *> parentLines;
@@ -78,6 +83,7 @@ private:
     void deleteLine(QGraphicsPathItem *line);
     void coverInScene(const QGraphicsItem *item);
     void fitIndexDepth();
+    QGraphicsPathItem *addLine(const QPainterPath &path);
 
     const CharacterMap &records;
     QGraphicsScene *scene = nullptr;

@@ -92,7 +92,8 @@ void TreeViewController::resetZoom()
 
 void TreeViewController::fitToView()
 {
-    const QRectF items = view->scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    const QRectF items =
+        (treeBounds ? treeBounds() : view->scene()->itemsBoundingRect()).adjusted(-20, -20, 20, 20);
     view->fitInView(items, Qt::KeepAspectRatio);
     // Never blow a small tree up beyond its real size.
     if (zoom() > 1.0)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRectF>
 #include <functional>
 
 class QAction;
@@ -22,6 +23,10 @@ public:
     using Finder = std::function<QGraphicsItem *(const QString &text)>;
 
     TreeViewController(QGraphicsView *view, Finder finder, QObject *parent = nullptr);
+
+    // What Fit to View shows; without it, the bounds of all the scene's items.
+    using Bounds = std::function<QRectF()>;
+    void setTreeBounds(Bounds bounds) { treeBounds = std::move(bounds); }
 
     static constexpr double minimumZoom = 0.05;
     static constexpr double maximumZoom = 8.0;
@@ -57,4 +62,5 @@ private:
     // destroyed view must not be asked for anything then.
     QWidget *viewport;
     Finder finder;
+    Bounds treeBounds;
 };

@@ -81,7 +81,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     scene = new QGraphicsScene(this);
     familyTree.setScene(scene);
-    ui->familyTreeView->setScene(scene);
+    familyTree.showIn(ui->familyTreeView);
 
     resetCharacterSheet();
 
@@ -102,6 +102,7 @@ MainWindow::MainWindow(QWidget *parent)
     auto *treeView = new TreeViewController(
         ui->familyTreeView,
         [this](const QString &text) { return familyTree.findToken(characters, text); }, this);
+    treeView->setTreeBounds([this] { return familyTree.bounds(); });
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
 }
