@@ -77,7 +77,7 @@ MainWindow::MainWindow(QWidget *parent)
     sheetDocument->setDefaultFont(ui->characterSheet->font());
     ui->characterSheet->setDocument(sheetDocument);
     ui->characterSheet->setTabStopDistance(25.0);
-    new ScriptHighlighter(sheetDocument);
+    (new ScriptHighlighter(sheetDocument))->highlightShownIn(ui->characterSheet);
 
     scene = new QGraphicsScene(this);
     familyTree.setScene(scene);
