@@ -98,7 +98,7 @@ void run(const Bench::Settings &settings, int count)
 
     Bench::ProgramWindow window;
     MainWindow &main = window.main();
-    Bench::addCharacters(main, count);
+    const double opened = Bench::openFamily(window, count);
     window.showFamilyTree();
     QGraphicsView *view = main.ui->familyTreeView;
     auto *controller = main.findChild<TreeViewController *>();
@@ -134,6 +134,9 @@ void run(const Bench::Settings &settings, int count)
 
     report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),
                                                        window.size(), runs));
+    report.note(QStringLiteral("open the character file"),
+                opened < 0 ? QStringLiteral("failed")
+                           : QStringLiteral("%1 ms").arg(opened, 0, 'f', 0));
     report.note(QStringLiteral("window"), QStringLiteral("%1 x %2, view %3 x %4")
                                               .arg(window.size().width())
                                               .arg(window.size().height())

@@ -29,7 +29,7 @@ namespace {
 int printPeakMemory(int count)
 {
     Bench::ProgramWindow window;
-    Bench::addCharacters(window.main(), count);
+    Bench::openFamily(window, count);
     window.showFamilyTree();
     window.showSheet();
     QLineEdit *name = window.main().ui->nameField;
@@ -47,7 +47,7 @@ void run(const Bench::Settings &settings, int count)
 
     Bench::ProgramWindow window;
     MainWindow &main = window.main();
-    Bench::addCharacters(main, count);
+    const double opened = Bench::openFamily(window, count);
     window.showSheet();
 
     QLineEdit *name = main.ui->nameField;
@@ -86,6 +86,9 @@ void run(const Bench::Settings &settings, int count)
                                 .trimmed();
     report.note(QStringLiteral("peak memory (own process)"),
                 peak.isEmpty() ? QStringLiteral("failed") : QString::fromLatin1(peak) + " MB");
+    report.note(QStringLiteral("open the character file"),
+                opened < 0 ? QStringLiteral("failed")
+                           : QStringLiteral("%1 ms").arg(opened, 0, 'f', 0));
     report.note(QStringLiteral("window"),
                 QStringLiteral("%1 x %2").arg(window.size().width()).arg(window.size().height()));
     report.print();

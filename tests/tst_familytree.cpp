@@ -8,11 +8,13 @@
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QMessageBox>
+
 #include <QTest>
+#include <algorithm>
 
 using namespace TreeFixture;
 
@@ -37,6 +39,15 @@ const QSizeF box(100, 50);
 QPointF bottomOf(MainWindow &window, const QString &id)
 {
     return LineRoutes::bottomCentre(window.tokenMap.value(id)->pos(), box);
+}
+
+// The tokens and lines in the scene, not the parts lines are drawn with.
+qsizetype shownItems(MainWindow &window)
+{
+    const QList<QGraphicsItem *> items = window.scene->items();
+    return std::count_if(items.cbegin(), items.cend(), [](const QGraphicsItem *item) {
+        return item->type() == CharacterToken::Type || item->type() == QGraphicsPathItem::Type;
+    });
 }
 
 // The first free place as a scan from the top finds it: a token moved
@@ -170,7 +181,7 @@ void TestFamilyTree::coupleAndChild()
     QCOMPARE(window.parentLines.size(), 1);
     QCOMPARE(window.parentLines.value(child->id), line);
     QCOMPARE(pointsOf(line), QPolygonF({{190, 65}, {190, 132.5}, {210, 132.5}, {210, 200}}));
-    QCOMPARE(window.scene->items().size(), 6); // four tokens, two lines
+    QCOMPARE(shownItems(window), 6); // four tokens, two lines
 
     // Moving a parent takes the child's line along.
     tokenOf(window, father)->setPos(200, 40);
@@ -202,7 +213,7 @@ void TestFamilyTree::removeParentsKeepsOtherGenerations()
     QCOMPARE(child->motherId, parent->id);
     QVERIFY(!window.ui->characterSheet->toPlainText().contains(
         QStringLiteral("father = %1").arg(scriptId(*grandparent))));
-    QCOMPARE(window.scene->items().size(), 4);
+    QCOMPARE(shownItems(window), 4);
     verifyLinesFollowRecords(window);
 }
 
@@ -238,7 +249,7 @@ void TestFamilyTree::removeSpousesOfOneOfSeveral()
     rightClickChoose(window, a, QStringLiteral("Remove spouses"));
     QVERIFY(a->spouseIds.isEmpty() && s2->spouseIds.isEmpty());
     QVERIFY(window.spouseLines.isEmpty());
-    QCOMPARE(window.scene->items().size(), 4);
+    QCOMPARE(shownItems(window), 4);
 }
 
 void TestFamilyTree::reloadLeavesOneTokenAndNoLines()
@@ -259,7 +270,7 @@ void TestFamilyTree::reloadLeavesOneTokenAndNoLines()
     QCOMPARE(window.characters.size(), 1);
     QCOMPARE(window.tokenMap.size(), 1);
     QVERIFY(window.parentLines.isEmpty() && window.spouseLines.isEmpty());
-    QCOMPARE(window.scene->items().size(), 1);
+    QCOMPARE(shownItems(window), 1);
     Character *next = addCharacter(window, 2);
     QCOMPARE(tokenOf(window, next)->pos(), QPointF(100, 0));
 }

@@ -62,7 +62,7 @@ void TestLineRoutes::routes()
 }
 
 // Rows found full are skipped until something is released, and a release
-// sends the search back exactly as far as the rows it can affect.
+// sends the search back exactly to the places it can affect.
 void TestLineRoutes::placementRemembersFullRows()
 {
     QList<QRectF> taken;
@@ -94,7 +94,22 @@ void TestLineRoutes::placementRemembersFullRows()
     QCOMPARE(left, QRectF(200, 80, 100, 50));
     placement.released(left);
     QCOMPARE(placement.firstOpenRow(), 1);
+    trials = 0;
     QCOMPARE(placement.findFreePlace(isFree), QPointF(200, 80));
+    QCOMPARE(trials, 6); // x = 100 .. 200: the boxes that reach the place left
+    QCOMPARE(placement.findFreePlace(isFree), QPointF(200, 80)); // until it is taken
+    taken << left;
+
+    // The place in row 1 is taken, and something leaves row 2 and another
+    // takes its place at once: the places left to try there are tried once,
+    // then the search goes on in row 4.
+    placement.released(QRectF(0, 160, 100, 50));
+    trials = 0;
+    QCOMPARE(placement.findFreePlace(isFree), QPointF(100, 320));
+    QCOMPARE(trials, 6 + 6 + 6); // row 1 from x = 200 on, row 2, row 4
+    trials = 0;
+    QCOMPARE(placement.findFreePlace(isFree), QPointF(100, 320));
+    QCOMPARE(trials, 6);
 
     // A line across 120..180 reaches into row 1's boxes (80..130), not row 0's.
     TokenPlacement fresh(box);

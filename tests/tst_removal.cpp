@@ -129,7 +129,7 @@ void TestRemoval::verifyRemoved(const QString &id, const QStringList &idsBefore)
     for (const QGraphicsItem *item : items) {
         if (item->type() == CharacterToken::Type)
             ++tokens;
-        else
+        else if (!item->parentItem()) // a line's segments are its children
             ++lines;
     }
     QCOMPARE(tokens, int(window->characters.size()));

@@ -1,5 +1,7 @@
 #include "mainwindow/scripthighlighter.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,6 +16,7 @@ private slots:
     void roles_data();
     void roles();
     void textIsUntouched();
+    void colorsOnlyWhatIsShown();
 };
 
 using Role = ScriptHighlighter::Role;
@@ -83,6 +86,45 @@ void TestScriptHighlighter::textIsUntouched()
     ScriptHighlighter highlighter(&document);
     highlighter.rehighlight();
     QCOMPARE(document.toPlainText(), text);
+}
+
+namespace {
+
+bool coloured(const QTextBlock &block)
+{
+    return !block.layout()->formats().isEmpty();
+}
+
+} // namespace
+
+// In an editor, a rewrite of the whole text colours the lines in view and
+// leaves the rest until they are scrolled to; a small edit out of view is
+// coloured at once.
+void TestScriptHighlighter::colorsOnlyWhatIsShown()
+{
+    QPlainTextEdit editor;
+    editor.resize(400, 300);
+    ScriptHighlighter *highlighter = new ScriptHighlighter(editor.document());
+    highlighter->highlightShownIn(&editor);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("\tname = \"Name%1\"\n").arg(i);
+    editor.setPlainText(text);
+    QTRY_VERIFY(coloured(editor.document()->firstBlock()));
+    QTextDocument *document = editor.document();
+    QVERIFY(!coloured(document->findBlockByNumber(2000)));
+
+    QTextCursor far(document->findBlockByNumber(2500));
+    far.insertText(QStringLiteral("\tculture = french\n"));
+    QVERIFY(coloured(document->findBlockByNumber(2500)));
+    QVERIFY(!coloured(document->findBlockByNumber(2000)));
+
+    editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum());
+    QTRY_VERIFY(coloured(document->lastBlock().previous()));
+    QVERIFY(!coloured(document->findBlockByNumber(2000)));
 }
 
 QTEST_MAIN(TestScriptHighlighter)

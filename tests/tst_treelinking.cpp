@@ -231,7 +231,9 @@ void TestTreeLinking::viewKeepsStill()
     QGraphicsView *view = window.ui->familyTreeView;
     view->centerOn(tokens.at(0));
     QCoreApplication::processEvents();
-    const QRectF sceneBefore = window.scene->sceneRect();
+    // What the tree covers, which the view scrolls over (the scene's own rect
+    // keeps room to spare for its index).
+    const QRectF sceneBefore = window.familyTree.extent();
 
     // Each step: where the pointer is going to, in the scene, before the
     // step; it must still be there after it.
@@ -256,7 +258,7 @@ void TestTreeLinking::viewKeepsStill()
     QCOMPARE(answers.seen.size(), choice.isEmpty() ? 0 : 1);
     QVERIFY(stillUnder(endPoint, endScene));
     // The scene did grow: the test would show nothing otherwise.
-    QVERIFY(!sceneBefore.contains(window.scene->sceneRect()));
+    QVERIFY(!sceneBefore.contains(window.familyTree.extent()));
 }
 
 QTEST_MAIN(TestTreeLinking)

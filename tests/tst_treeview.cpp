@@ -313,7 +313,7 @@ void TestTreeView::fitToView()
         CharacterToken *token = tokenOf(window, window.characters.last());
         const QPointF home = token->pos();
         token->setPos(9000, 7000);
-        QCOMPARE(window.scene->sceneRect().bottomRight(), QPointF(9100, 7050));
+        QCOMPARE(viewOf(window)->sceneRect().bottomRight(), QPointF(9100, 7050));
         token->setPos(home);
     }
     const QRectF items = window.scene->itemsBoundingRect();

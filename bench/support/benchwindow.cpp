@@ -5,14 +5,18 @@
 #include "characters/character.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfilewriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -369,44 +373,123 @@ void call(MainWindow &window, const char *slot, const QString &first, const QStr
 
 } // namespace
 
+namespace {
+
+// Character index of the benchmarks' family, linked to those before it in
+// characters (index - 1 of them): returns the spouse it marries, else sets
+// its father or mother and returns null.
+Character *familyMember(int index, const QList<Character *> &characters)
+{
+    auto *record = new Character();
+    record->index = index;
+    record->id = characterId(index);
+    record->dynasty = QStringLiteral("house");
+    record->name = QStringLiteral("Name%1").arg(index);
+    record->dna = record->id;
+    record->culture = QStringLiteral("french");
+    record->religion = QStringLiteral("catholic");
+    record->birth = QStringLiteral("%1.3.4").arg(1000 + index % 300);
+    record->traits = {QStringLiteral("brave"), QStringLiteral("d_e_3")};
+    if (index % 2 == 0)
+        record->sex = QStringLiteral("female");
+    if (index < 2)
+        return record;
+
+    Character *previous = characters.at(index - 2);
+    const bool marries =
+        index % 10 != 0 && index % 3 == 0 && previous->spouseIds.isEmpty() && index > 2;
+    if (marries) {
+        record->spouseIds << previous->id;
+        previous->spouseIds << record->id;
+        return record;
+    }
+    const Character *parent = index % 10 == 0 ? characters.at(index / 2 - 1) : previous;
+    if (parent->sex == QLatin1String("female"))
+        record->motherId = parent->id;
+    else
+        record->fatherId = parent->id;
+    return record;
+}
+
+} // namespace
+
 void addCharacters(MainWindow &window, int count)
 {
     for (int index = int(window.characters.size()) + 1; index <= count; ++index) {
-        auto *record = new Character();
-        record->index = index;
-        record->id = characterId(index);
-        record->dynasty = QStringLiteral("house");
-        record->name = QStringLiteral("Name%1").arg(index);
-        record->dna = record->id;
-        record->culture = QStringLiteral("french");
-        record->religion = QStringLiteral("catholic");
-        record->birth = QStringLiteral("%1.3.4").arg(1000 + index % 300);
-        record->traits = {QStringLiteral("brave"), QStringLiteral("d_e_3")};
-        if (index % 2 == 0)
-            record->sex = QStringLiteral("female");
+        Character *record = familyMember(index, window.characters);
         window.characters.append(record);
         window.characterMap.insert(record->id, record);
         window.addCharacterToken(record);
-
-        Character *previous = window.characters.at(index - 2);
-        const bool marries =
-            index % 10 != 0 && index % 3 == 0 && previous->spouseIds.isEmpty() && index > 2;
-        if (marries) {
-            record->spouseIds << previous->id;
-            previous->spouseIds << record->id;
-            call(window, "drawSpouseLine", record->id, previous->id);
-            continue;
-        }
-        const Character *parent = index % 10 == 0 ? window.characters.at(index / 2 - 1) : previous;
-        if (parent->sex == QLatin1String("female"))
-            record->motherId = parent->id;
-        else
-            record->fatherId = parent->id;
-        call(window, "drawParentLine", record->id, parent->id);
+        if (!record->spouseIds.isEmpty())
+            call(window, "drawSpouseLine", record->id, record->spouseIds.constFirst());
+        else if (!record->fatherId.isEmpty() || !record->motherId.isEmpty())
+            call(window, "drawParentLine", record->id,
+                 record->fatherId.isEmpty() ? record->motherId : record->fatherId);
     }
     if (!QMetaObject::invokeMethod(&window, "updateAllCharacterText"))
         qFatal("MainWindow has no slot updateAllCharacterText()");
     settle();
+}
+
+bool writeFamilyFile(const QString &path, int count)
+{
+    QList<Character *> characters;
+    CharacterMap map;
+    for (int index = 1; index <= count; ++index) {
+        Character *record = familyMember(index, characters);
+        characters.append(record);
+        map.insert(record->id, record);
+    }
+    const QByteArray bytes =
+        CharacterFileWriter::fileBytes(characters, map, {}, CharacterFileWriter::Layout{});
+    qDeleteAll(characters);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+double openCharacterFile(ProgramWindow &window, const QString &path)
+{
+    MainWindow &main = window.main();
+    QElapsedTimer timer;
+    bool answered = false;
+    // The file dialog is modal: answer it from its own event loop.
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        watcher.stop();
+        dialog->selectFile(path);
+        timer.start();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    watcher.start();
+    main.ui->actionOpen_Characters->trigger();
+    settle();
+    const double ms = answered ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    watcher.stop();
+    if (!answered || main.charactersFile != path) {
+        std::fprintf(stderr, "%s did not open\n", qPrintable(path));
+        return -1;
+    }
+    return ms;
+}
+
+double openFamily(ProgramWindow &window, int count)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("family.txt"));
+    if (!folder.isValid() || !writeFamilyFile(path, count)) {
+        std::fprintf(stderr, "Could not write the family file\n");
+        return -1;
+    }
+    const double ms = openCharacterFile(window, path);
+    if (window.main().characters.size() != count)
+        std::fprintf(stderr, "The family file brought %d characters, not %d\n",
+                     int(window.main().characters.size()), count);
+    return ms;
 }
 
 int withShortLines(int count)

@@ -10,7 +10,7 @@
 //     Bench::Application app(argc, argv, "bench_x");
 //     for (int count : app.settings().sizes) {
 //         Bench::ProgramWindow window;
-//         Bench::addCharacters(window.main(), count);
+//         Bench::openFamily(window, count);
 //         Bench::Report report("x", count);
 //         report.add(Bench::measure("some figure", app.settings().runs, [&](int) { ... }));
 //         report.setBaseline(Bench::measureKeystrokeBaseline(sheetText, window.size(),
@@ -56,7 +56,8 @@ class Application
 {
 public:
     Application(int &argc, char **argv, const char *benchName,
-                const QList<int> &fullSizes = {1000, 10000}, const QList<int> &quickSizes = {100});
+                const QList<int> &fullSizes = {1000, 10000, 50000},
+                const QList<int> &quickSizes = {100});
     ~Application();
 
     const Settings &settings() const { return runSettings; }
@@ -157,6 +158,19 @@ QString characterId(int index);
 // added just before and after) and long (the parent far away).
 int withShortLines(int count);
 int withLongLines(int count);
+
+// The same family as a generated character file (ids, parents, marriages;
+// no token positions, so opening it places every token), written to path.
+// False when the file could not be written.
+bool writeFamilyFile(const QString &path, int count);
+// Opens path through File > "Open Characters…" and the file dialog, as the
+// user does. Returns the time from the dialog's acceptance until the window
+// has painted what the file brought, in ms, or -1 when it did not open.
+double openCharacterFile(ProgramWindow &window, const QString &path);
+// The family of count characters, written to a file and opened in window:
+// the window then holds exactly characters 1 .. count of addCharacters'
+// family (ids characterId(i)). Returns what openCharacterFile() measured.
+double openFamily(ProgramWindow &window, int count);
 
 // Peak resident memory of this process in MB, or -1 where it is not known.
 double peakMemoryMb();

@@ -2,10 +2,12 @@
 
 #include "characters/characterregistry.h"
 #include "familytree/charactertoken.h"
+#include "familytree/lineitem.h"
 #include "familytree/lineroutes.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPen>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -55,6 +57,34 @@ FamilyTree::FamilyTree(const CharacterMap &records)
     , placement(tokenSize)
 {}
 
+void FamilyTree::showIn(QGraphicsView *view)
+{
+    view->setScene(scene);
+    if (!sceneExtent.isNull())
+        view->setSceneRect(sceneExtent);
+    // The theme gives the view a background of its own, which leaves the
+    // viewport see-through: every repaint of it, a scroll included, would
+    // paint the window behind it first. The view paints the same colour
+    // itself instead, on an opaque viewport.
+    view->ensurePolished();
+    view->setBackgroundBrush(view->palette().brush(view->viewport()->backgroundRole()));
+    view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// What Fit to View shows: the tokens, and the lines between them, which
+// reach half a pen above the highest top edge (a child's line ends at its
+// top) and a bar and half a pen below the lowest bottom edge.
+QRectF FamilyTree::bounds() const
+{
+    QRectF tokens;
+    for (const CharacterToken *token : tokenMap)
+        tokens |= QRectF(token->pos(), tokenSize);
+    if (tokens.isNull())
+        return tokens;
+    const qreal halfPen = linePen().widthF() / 2;
+    return tokens.adjusted(0, -halfPen, 0, LineRoutes::barDrop + halfPen);
+}
+
 void FamilyTree::clear()
 {
     tokenMap.clear();
@@ -66,17 +96,56 @@ void FamilyTree::clear()
     placement.forget();
 }
 
-// The scene rect grows to cover every place a token or line has been, and
-// never shrinks (not even when the scene is cleared), as Qt's own does. Kept
-// here because Qt's, left to itself, sums the bounding rects of all items
-// whenever it is asked for after a move.
+QGraphicsPathItem *FamilyTree::addLine(const QPainterPath &path)
+{
+    auto *line = new LineItem(path, linePen());
+    scene->addItem(line);
+    coverInScene(line);
+    return line;
+}
+
+// Every place a token or line has been is kept in sceneExtent, which never
+// shrinks (not even when the scene is cleared), as Qt's own scene rect does;
+// it is the rect the views scroll over. Kept here because Qt's, left to
+// itself, sums the bounding rects of all items whenever it is asked for
+// after a move. The scene's own rect, which its index divides, grows in
+// large steps ahead of it: every change of it rebuilds the whole index.
 void FamilyTree::coverInScene(const QGraphicsItem *item)
 {
-    const QRectF grown = sceneExtent | item->sceneBoundingRect();
+    cover(item->sceneBoundingRect());
+}
+
+void FamilyTree::cover(const QRectF &rect)
+{
+    const QRectF grown = sceneExtent | rect;
     if (grown == sceneExtent)
         return;
     sceneExtent = grown;
-    scene->setSceneRect(sceneExtent);
+    if (extentGrown)
+        extentGrown();
+    if (indexedRect.contains(sceneExtent))
+        return;
+    const qreal marginX = qMax(minimumMargin, sceneExtent.width() / 2);
+    const qreal marginY = qMax(minimumMargin, sceneExtent.height() / 2);
+    indexedRect = indexedRect | sceneExtent.adjusted(-marginX, -marginY, marginX, marginY);
+    scene->setSceneRect(indexedRect);
+}
+
+// Qt picks the depth of the scene's index once, the first time it indexes
+// (one token then), and keeps it: a repaint of a small area of a large tree
+// would visit a large share of its items. The depth follows the number of
+// items instead, a few of them to a leaf; each change rebuilds the index, so
+// it changes only when the count has doubled.
+void FamilyTree::fitIndexDepth()
+{
+    const qsizetype items = tokenMap.size() + parentLines.size() + spouseLines.size();
+    int depth = minimumIndexDepth;
+    while (depth < maximumIndexDepth && (qsizetype(1) << depth) * itemsPerLeaf < items)
+        ++depth;
+    if (depth > indexDepth) {
+        indexDepth = depth;
+        scene->setBspTreeDepth(depth);
+    }
 }
 
 // Whether probe, moved to place, would collide with any of the items near
@@ -126,6 +195,7 @@ void FamilyTree::placeTokenAt(CharacterToken *token, QPointF place)
     coverInScene(token);
     tokenPlaces.insert(token->character->id, place);
     tokenMap.insert(token->character->id, token);
+    fitIndexDepth();
 }
 
 // Whether box (grown by clearance on every side) overlaps no token but except.
@@ -205,10 +275,7 @@ void FamilyTree::applyPositions(const QHash<QString, QPointF> &topLeft)
         token->setPos(*it);
         covered |= QRectF(*it, tokenSize);
     }
-    if (covered != sceneExtent) {
-        sceneExtent = covered;
-        scene->setSceneRect(sceneExtent);
-    }
+    cover(covered);
     rerouteAllLines();
 }
 
@@ -217,7 +284,10 @@ void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
     if (line->path() == path)
         return;
     placement.released(line->sceneBoundingRect());
-    line->setPath(path);
+    if (auto *drawn = dynamic_cast<LineItem *>(line))
+        drawn->setRoute(path);
+    else
+        line->setPath(path);
     coverInScene(line);
 }
 
@@ -242,10 +312,10 @@ void FamilyTree::drawSpouseLine(const QString &char1Id, const QString &char2Id)
     const QString newKey = pairKey(char1Id, char2Id);
     const QPainterPath path =
         LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(first), bottomOf(second)));
-    QGraphicsPathItem *line = scene->addPath(path, linePen());
-    coverInScene(line);
+    QGraphicsPathItem *line = addLine(path);
     spouseLines.insert(newKey, line);
     spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
+    fitIndexDepth();
 }
 
 void FamilyTree::routeSpouseLine(const QString &pairKey)
@@ -316,10 +386,10 @@ void FamilyTree::routeParentLineFrom(const QString &childId, const QString &pare
     if (line) {
         setLinePath(line, path);
     } else {
-        QGraphicsPathItem *added = scene->addPath(path, linePen());
-        coverInScene(added);
+        QGraphicsPathItem *added = addLine(path);
         parentLines.insert(childId, added);
         indexLine();
+        fitIndexDepth();
     }
 }
 

@@ -10,10 +10,13 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class CharacterToken;
 class QGraphicsItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
+class QGraphicsView;
 class QPainterPath;
 
 // The family tree's state and rules: the tokens and connector lines of the
@@ -33,6 +36,14 @@ public:
 
     // The scene the tokens and lines live in; set once, before any token.
     void setScene(QGraphicsScene *scene) { this->scene = scene; }
+    // Shows the scene in view, which scrolls over everything the tree covers.
+    void showIn(QGraphicsView *view);
+    // The area the tokens and lines cover now, without asking every item.
+    QRectF bounds() const;
+    // Every place a token or line has covered: what views scroll over.
+    QRectF extent() const { return sceneExtent; }
+    // Told whenever the extent grows.
+    std::function<void()> extentGrown;
 
     QMap<QString, CharacterToken *> tokenMap;
     QMap<QString, QGraphicsPathItem *> parentLines;
@@ -101,6 +112,8 @@ private:
     void setLinePath(QGraphicsPathItem *line, const QPainterPath &path);
     void deleteLine(QGraphicsPathItem *line);
     void coverInScene(const QGraphicsItem *item);
+    void fitIndexDepth();
+    QGraphicsPathItem *addLine(const QPainterPath &path);
 
     const CharacterMap &records;
     QGraphicsScene *scene = nullptr;
@@ -112,6 +125,15 @@ private:
     TokenPlacement placement;
     // The token whose move is being handled, while updateAllLines() runs for it.
     CharacterToken *movingToken = nullptr;
-    // Every place an item of the scene has covered: the scene rect.
+    // Every place an item of the scene has covered: the views' scene rect.
     QRectF sceneExtent;
+    void cover(const QRectF &rect);
+    // The scene's own rect, sceneExtent with room to grow into.
+    QRectF indexedRect;
+    static constexpr qreal minimumMargin = 2000;
+    // The depth of the scene's index (0: Qt's choice, until the tree grows).
+    int indexDepth = 0;
+    static constexpr int minimumIndexDepth = 5;
+    static constexpr int maximumIndexDepth = 16;
+    static constexpr int itemsPerLeaf = 8;
 };

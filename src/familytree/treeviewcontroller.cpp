@@ -112,7 +112,7 @@ QRectF TreeViewController::areaCentredOn(const QPointF &centre) const
 // at its edge, instead.
 void TreeViewController::show(const QRectF &area)
 {
-    const QRectF cover = view->scene()->sceneRect() | area;
+    const QRectF cover = extent() | area;
     if (cover != view->sceneRect())
         view->setSceneRect(cover);
     const QPointF corner = view->transform().map(area.topLeft());
@@ -120,10 +120,21 @@ void TreeViewController::show(const QRectF &area)
     view->verticalScrollBar()->setValue(int(std::lround(corner.y())));
 }
 
+void TreeViewController::setTreeExtent(Bounds extent)
+{
+    treeExtent = std::move(extent);
+    view->setSceneRect(this->extent());
+}
+
+QRectF TreeViewController::extent() const
+{
+    return treeExtent ? treeExtent() : view->scene()->sceneRect();
+}
+
 void TreeViewController::sceneGrew()
 {
     growthPending = false;
-    if (view->sceneRect().contains(view->scene()->sceneRect()))
+    if (view->sceneRect().contains(extent()))
         return;
     show(visibleArea());
 }
@@ -149,7 +160,8 @@ void TreeViewController::resetZoom()
 
 void TreeViewController::fitToView()
 {
-    const QRectF items = view->scene()->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    const QRectF items =
+        (treeBounds ? treeBounds() : view->scene()->itemsBoundingRect()).adjusted(-20, -20, 20, 20);
     const QSizeF room = view->viewport()->size();
     // Never blow a small tree up beyond its real size.
     double scale = 1.0;

@@ -34,6 +34,15 @@ public:
 
     TreeViewController(QGraphicsView *view, Finder finder, QObject *parent = nullptr);
 
+    // What Fit to View shows; without it, the bounds of all the scene's items.
+    using Bounds = std::function<QRectF()>;
+    void setTreeBounds(Bounds bounds) { treeBounds = std::move(bounds); }
+    // Every place the tree has covered, which the view scrolls over; without
+    // it, the scene's rect.
+    void setTreeExtent(Bounds extent);
+    // The extent has grown: the view's rect follows, keeping what it shows.
+    void extentGrew() { sceneGrew(); }
+
     static constexpr double minimumZoom = 0.05;
     static constexpr double maximumZoom = 8.0;
     static constexpr double zoomStep = 1.25;
@@ -99,4 +108,7 @@ private:
     QPointer<QGraphicsObject> target;
     QLabel *dropHint;
     bool growthPending = false;
+    Bounds treeBounds;
+    Bounds treeExtent;
+    QRectF extent() const;
 };

@@ -84,11 +84,11 @@ MainWindow::MainWindow(QWidget *parent)
     sheetDocument->setDefaultFont(ui->characterSheet->font());
     ui->characterSheet->setDocument(sheetDocument);
     ui->characterSheet->setTabStopDistance(25.0);
-    new ScriptHighlighter(sheetDocument);
+    (new ScriptHighlighter(sheetDocument))->highlightShownIn(ui->characterSheet);
 
     scene = new QGraphicsScene(this);
     familyTree.setScene(scene);
-    ui->familyTreeView->setScene(scene);
+    familyTree.showIn(ui->familyTreeView);
     // A press on a token, or a token selected by other means (Find), makes
     // its character active; so does the text cursor in a character's block.
     scene->installEventFilter(this);
@@ -130,6 +130,9 @@ MainWindow::MainWindow(QWidget *parent)
         ui->familyTreeView,
         [this](const QString &text) { return familyTree.findTokens(characters, text); }, this);
     treeView->setArrangeAction(ui->actionArrange_Tree);
+    treeView->setTreeBounds([this] { return familyTree.bounds(); });
+    treeView->setTreeExtent([this] { return familyTree.extent(); });
+    familyTree.extentGrown = [treeView] { treeView->extentGrew(); };
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
 }

@@ -1,6 +1,21 @@
 #include "mainwindow/scripthighlighter.h"
 
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
 namespace {
+
+// Marks a line as coloured since its text last changed.
+class Coloured : public QTextBlockUserData
+{
+};
+
+// Edits of up to this many lines are coloured at once, wherever they are.
+constexpr int colouredAtOnce = 400;
 
 bool isDate(QStringView word)
 {
@@ -38,6 +53,59 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument *document)
     formats[int(Role::Yes)] = make(QColor(0xd2, 0xa6, 0xf0));
 }
 
+void ScriptHighlighter::highlightShownIn(QPlainTextEdit *editor)
+{
+    shownIn = editor;
+    // Instead of QSyntaxHighlighter's own colouring of every changed line.
+    disconnect(document(), SIGNAL(contentsChange(int, int, int)), this,
+               SLOT(_q_reformatBlocks(int, int, int)));
+    connect(document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::documentEdited);
+    editor->viewport()->installEventFilter(this);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.setUserData(nullptr);
+    editor->viewport()->update();
+}
+
+void ScriptHighlighter::documentEdited(int from, int charsRemoved, int charsAdded)
+{
+    if (highlighting)
+        return;
+    const QTextBlock first = document()->findBlock(from);
+    const QTextBlock last = document()->findBlock(qMax(from, from + charsAdded - 1));
+    if (last.blockNumber() - first.blockNumber() < colouredAtOnce) {
+        // What QSyntaxHighlighter itself does with every change.
+        const QScopedValueRollback<bool> busy(highlighting, true);
+        QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection, Q_ARG(int, from),
+                                  Q_ARG(int, charsRemoved), Q_ARG(int, charsAdded));
+        return;
+    }
+    for (QTextBlock block = first; block.isValid() && block.position() <= from + charsAdded;
+         block = block.next())
+        block.setUserData(nullptr);
+    shownIn->viewport()->update();
+}
+
+// Colours the lines in view that are not coloured yet.
+void ScriptHighlighter::highlightShown()
+{
+    QTextBlock block = shownIn->cursorForPosition(QPoint(0, 0)).block();
+    const int lines =
+        shownIn->viewport()->height() / qMax(1, shownIn->fontMetrics().lineSpacing()) + 2;
+    highlighting = true;
+    for (int i = 0; block.isValid() && i < lines; ++i, block = block.next()) {
+        if (!block.userData())
+            rehighlightBlock(block);
+    }
+    highlighting = false;
+}
+
+bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (shownIn && watched == shownIn->viewport() && event->type() == QEvent::Paint)
+        highlightShown();
+    return QSyntaxHighlighter::eventFilter(watched, event);
+}
+
 QTextCharFormat ScriptHighlighter::formatFor(Role role) const
 {
     return formats[int(role)];
@@ -45,6 +113,8 @@ QTextCharFormat ScriptHighlighter::formatFor(Role role) const
 
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
+    if (shownIn && !currentBlockUserData())
+        setCurrentBlockUserData(new Coloured);
     const int length = int(text.size());
     const bool header = length > 0 && !text.front().isSpace() && text.front() != QLatin1Char('}');
     bool afterEquals = false;

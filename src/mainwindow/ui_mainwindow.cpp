@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -265,6 +266,62 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     SlotsByName::connect(MainWindow);
 }
 
+namespace {
+
+// A trait picture, read from the resources the first time it is drawn or
+// asked about: most trait buttons sit on tabs that are hidden or not open,
+// and reading all 109 pictures would lengthen every start.
+class PictureOnDemand : public QIconEngine
+{
+public:
+    explicit PictureOnDemand(const QString &path)
+        : path(path)
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        picture().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return picture().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().availableSizes(mode, state);
+    }
+    bool isNull() override { return path.isEmpty(); }
+    QString key() const override { return QStringLiteral("PictureOnDemand"); }
+    QIconEngine *clone() const override
+    {
+        auto *copy = new PictureOnDemand(path);
+        copy->loaded = loaded;
+        return copy;
+    }
+
+private:
+    const QIcon &picture()
+    {
+        if (loaded.isNull())
+            loaded.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
+        return loaded;
+    }
+
+    QString path;
+    QIcon loaded;
+};
+
+} // namespace
+
 void Ui_MainWindow::setupTraitPages()
 {
     struct Page
@@ -295,6 +352,9 @@ void Ui_MainWindow::setupTraitPages()
         (*page.widget)->setObjectName(page.widgetName);
         *page.layout = new QGridLayout(*page.widget);
         (*page.layout)->setObjectName(page.layoutName);
+        // Into the tabs first: moving a filled page into them would polish
+        // every button on it again.
+        traitTabs->addTab(*page.widget, QString());
         const QString styleSheet = TraitCatalogue::pageStyleSheet(kind);
 
         for (; next < TraitCatalogue::count && entries[next].page == kind; ++next) {
@@ -313,15 +373,12 @@ void Ui_MainWindow::setupTraitPages()
             button->setMaximumSize(QSize(25, 25));
             button->setFocusPolicy(Qt::NoFocus);
             button->setStyleSheet(styleSheet);
-            QIcon icon;
-            icon.addFile(TraitCatalogue::imagePath(entry), QSize(), QIcon::Normal, QIcon::Off);
-            button->setIcon(icon);
+            button->setIcon(QIcon(new PictureOnDemand(TraitCatalogue::imagePath(entry))));
             button->setIconSize(TraitCatalogue::iconSize(entry));
             button->setCheckable(true);
             (*page.layout)->addWidget(button, entry.row, entry.column, 1, 1);
             *buttons[next] = button;
         }
-        traitTabs->addTab(*page.widget, QString());
     }
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QGraphicsPathItem>
+
+class LineSegment;
+
+// A connector line: a QGraphicsPathItem with the line's path and pen, whose
+// shape and bounds are the stroked path as Qt gives them (so places and
+// collisions are decided on them), but which draws nothing itself. Its
+// straight segments are drawn by child items, each a filled rectangle as
+// wide as the pen, so that a change of route repaints the thin strips the
+// segments leave and take, not the union of an L's bounds, and painting
+// fills a few rectangles instead of stroking a path.
+class LineItem : public QGraphicsPathItem
+{
+public:
+    LineItem(const QPainterPath &path, const QPen &pen);
+
+    // Gives the line a new path; use this rather than setPath().
+    void setRoute(const QPainterPath &path);
+
+private:
+    void placeSegments();
+
+    QList<LineSegment *> segments;
+};
