@@ -149,3 +149,46 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
         result.edits.prepend({previousLength, 0, appended});
     return result;
 }
+
+void ScriptText::replaceBlocks(int first, int count, const QList<const Character *> &replacements,
+                               QStringList texts)
+{
+    if (count == replacements.size()) {
+        for (int i = 0; i < count; ++i) {
+            const int block = first + i;
+            positions.remove(order.at(block));
+            order[block] = replacements.at(i);
+            blocks[block] = std::move(texts[i]);
+            lengths[block] = int(blocks.at(block).size());
+            lineBreaks[block] = int(blocks.at(block).count(QLatin1Char('\n')));
+        }
+        // A record may move between two of the replaced blocks.
+        for (int i = 0; i < count; ++i) {
+            positions.insert(replacements.at(i), first + i);
+            indexReferences(first + i, *replacements.at(i));
+        }
+        return;
+    }
+
+    // Blocks after the span move: index them again from scratch.
+    QList<const Character *> newOrder = order.mid(0, first);
+    QStringList newBlocks = blocks.mid(0, first);
+    newOrder.append(replacements);
+    newBlocks.append(texts);
+    newOrder.append(order.mid(first + count));
+    newBlocks.append(blocks.mid(first + count));
+    order = std::move(newOrder);
+    blocks = std::move(newBlocks);
+    lengths.clear();
+    lineBreaks.clear();
+    positions.clear();
+    referencedBy.clear();
+    lengths.reserve(blocks.size());
+    lineBreaks.reserve(blocks.size());
+    for (int block = 0; block < blocks.size(); ++block) {
+        lengths.append(int(blocks.at(block).size()));
+        lineBreaks.append(int(blocks.at(block).count(QLatin1Char('\n'))));
+        positions.insert(order.at(block), block);
+        indexReferences(block, *order.at(block));
+    }
+}
