@@ -181,6 +181,46 @@ QString typed(QString text, const QStringList &replacements)
     return text;
 }
 
+QString fields(const Character &c)
+{
+    return line(c, scriptId(c), c.fatherId, c.motherId, c.spouseIds) +
+           (c.source ? "|text" : "|sheet");
+}
+
+// What an edit changes, comparable between two reads of one text; without
+// the layout, where blank lines between blocks went and which records that
+// stay as they were were read again.
+QStringList changes(const ScriptPaneEdit &edit, bool layout = true)
+{
+    if (!edit.ok())
+        return {QStringLiteral("error at %1: %2").arg(edit.error.offset).arg(edit.error.message)};
+    QStringList out;
+    for (const ScriptPaneEdit::Block &block : edit.blocks) {
+        const Character &c = block.record;
+        if (block.existing && (layout ? !block.changed : fields(c) == fields(*block.existing)))
+            continue;
+        out.append((block.existing ? block.existing->id : QStringLiteral("new ") + c.id) + '|' +
+                   fields(c) + (layout ? '|' + block.text : QString()));
+    }
+    for (const Character *gone : edit.removed)
+        out.append(QStringLiteral("removed ") + gone->id);
+    return out;
+}
+
+// The part of after that differs from before: [from, after.size() - atEnd).
+ScriptPaneEdit::Changed difference(const QString &before, const QString &after)
+{
+    const qsizetype shorter = qMin(before.size(), after.size());
+    ScriptPaneEdit::Changed changed;
+    while (changed.from < shorter && before.at(changed.from) == after.at(changed.from))
+        ++changed.from;
+    while (changed.untouchedAtEnd < shorter - changed.from &&
+           before.at(before.size() - 1 - changed.untouchedAtEnd) ==
+               after.at(after.size() - 1 - changed.untouchedAtEnd))
+        ++changed.untouchedAtEnd;
+    return changed;
+}
+
 QPair<int, int> lineAndColumn(const QString &text, qsizetype offset)
 {
     const QStringView before = QStringView(text).left(offset);
@@ -535,6 +575,33 @@ void TestPaneEdit::randomEditsMatchAFullRead()
         const ScriptPaneEdit edit = pane.read(after);
         const CharacterFile whole = CharacterFile::fromText(after);
         QCOMPARE(edit.ok(), whole.ok());
+
+        // Told where the text changed, the reader asks only for the text
+        // around it and finds the same changes; told a wider part, too.
+        // (Blank lines between blocks may go to another block then.)
+        ScriptPaneEdit::Changed changed = difference(pane.script.text(), after);
+        qsizetype asked = 0;
+        const ScriptPaneEdit::TextOf textOf = [&](qsizetype from, qsizetype to) {
+            asked += to - from;
+            return after.mid(from, to - from);
+        };
+        const ScriptPaneEdit told =
+            ScriptPaneEdit::read(pane.script, after.size(), textOf, changed, pane.map);
+        QCOMPARE(told.ok(), edit.ok());
+        // A block left open reads to the end of the stretch, wherever that is.
+        if (edit.ok() || !edit.error.message.contains("to close the"))
+            QCOMPARE(changes(told, false), changes(edit, false));
+        qsizetype longest = 0;
+        for (int block = 0; block < pane.script.blockCount(); ++block)
+            longest = qMax(longest, pane.script.blockAt(block).size());
+        QVERIFY(asked <= after.size() - changed.untouchedAtEnd - changed.from + 4 * longest + 16);
+        changed.from = qMax<qsizetype>(0, changed.from - random.bounded(300));
+        changed.untouchedAtEnd = qMax<qsizetype>(0, changed.untouchedAtEnd - random.bounded(300));
+        const ScriptPaneEdit wider =
+            ScriptPaneEdit::read(pane.script, after.size(), textOf, changed, pane.map);
+        QCOMPARE(wider.ok(), edit.ok());
+        if (edit.ok())
+            QCOMPARE(changes(wider, false), changes(edit, false));
         if (!edit.ok()) {
             ++failed;
             QVERIFY(edit.error.offset >= edit.start);

@@ -170,25 +170,39 @@ void ScriptText::replaceBlocks(int first, int count, const QList<const Character
         return;
     }
 
-    // Blocks after the span move: index them again from scratch.
-    QList<const Character *> newOrder = order.mid(0, first);
-    QStringList newBlocks = blocks.mid(0, first);
-    newOrder.append(replacements);
-    newBlocks.append(texts);
-    newOrder.append(order.mid(first + count));
-    newBlocks.append(blocks.mid(first + count));
-    order = std::move(newOrder);
-    blocks = std::move(newBlocks);
-    lengths.clear();
-    lineBreaks.clear();
-    positions.clear();
-    referencedBy.clear();
-    lengths.reserve(blocks.size());
-    lineBreaks.reserve(blocks.size());
-    for (int block = 0; block < blocks.size(); ++block) {
-        lengths.append(int(blocks.at(block).size()));
-        lineBreaks.append(int(blocks.at(block).count(QLatin1Char('\n'))));
-        positions.insert(order.at(block), block);
-        indexReferences(block, *order.at(block));
+    // Blocks after the span move by the difference; references from the
+    // replaced blocks go, those of their replacements come.
+    const int shift = int(replacements.size()) - count;
+    for (int block = first; block < first + count; ++block)
+        positions.remove(order.at(block));
+    auto splice = [&](auto &list, const auto &inserted) {
+        auto spliced = list.mid(0, first);
+        spliced.reserve(list.size() + shift);
+        spliced.append(inserted);
+        spliced.append(list.mid(first + count));
+        list = std::move(spliced);
+    };
+    QList<int> newLengths, newLineBreaks;
+    for (const QString &text : std::as_const(texts)) {
+        newLengths.append(int(text.size()));
+        newLineBreaks.append(int(text.count(QLatin1Char('\n'))));
+    }
+    splice(order, replacements);
+    splice(blocks, texts);
+    splice(lengths, newLengths);
+    splice(lineBreaks, newLineBreaks);
+    for (int block = first + int(replacements.size()); block < order.size(); ++block)
+        positions[order.at(block)] = block;
+    for (auto it = referencedBy.begin(); it != referencedBy.end(); ++it) {
+        QList<int> &referrers = it.value();
+        referrers.removeIf([&](int block) { return block >= first && block < first + count; });
+        for (int &block : referrers) {
+            if (block >= first + count)
+                block += shift;
+        }
+    }
+    for (int i = 0; i < replacements.size(); ++i) {
+        positions.insert(replacements.at(i), first + i);
+        indexReferences(first + i, *replacements.at(i));
     }
 }

@@ -9,7 +9,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <deque>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -25,15 +27,13 @@ bool isCut(QStringView text, qsizetype at)
     return at <= 0 || at >= text.size() || text.at(at - 1) == u'\n';
 }
 
-// Past the blank lines that start at from, when from starts a line. A block
-// keeps the blank lines after it, as the sheet's writer makes it; comments
-// go with the block they stand before.
-qsizetype pastBlankLines(QStringView text, qsizetype from)
+// Past at most limit blank lines that start at from, when from starts a line.
+qsizetype pastBlankLines(QStringView text, qsizetype from, int limit)
 {
     if (!isCut(text, from))
         return from;
     qsizetype at = from;
-    while (at < text.size()) {
+    for (int lines = 0; lines < limit && at < text.size(); ++lines) {
         qsizetype i = at;
         while (i < text.size() && ScriptLexer::isBlank(text.at(i)))
             ++i;
@@ -42,6 +42,41 @@ qsizetype pastBlankLines(QStringView text, qsizetype from)
         at = i + 1;
     }
     return at;
+}
+
+// How many blank lines start the text.
+int leadingBlankLines(QStringView text)
+{
+    int lines = 0;
+    qsizetype at = 0;
+    for (;;) {
+        qsizetype i = at;
+        while (i < text.size() && ScriptLexer::isBlank(text.at(i)))
+            ++i;
+        if (i >= text.size() || text.at(i) != u'\n')
+            return lines;
+        ++lines;
+        at = i + 1;
+    }
+}
+
+// How many blank lines end the text.
+int trailingBlankLines(QStringView text)
+{
+    int lines = 0;
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u'\n') {
+        const qsizetype start = text.lastIndexOf(u'\n', end - 2) + 1;
+        for (qsizetype i = start; i < end - 1; ++i) {
+            if (!ScriptLexer::isBlank(text.at(i)))
+                return lines;
+        }
+        if (start == 0)
+            return lines; // the text is blank lines only
+        ++lines;
+        end = start;
+    }
+    return lines;
 }
 
 QString withoutPrefix(const QString &dynasty)
@@ -76,9 +111,14 @@ struct Chunk
 class StretchReader
 {
 public:
-    StretchReader(const ScriptText &previous, QStringView current, const CharacterMap &map)
+    StretchReader(const ScriptText &previous, QStringView whole, qsizetype size,
+                  const ScriptPaneEdit::TextOf &textOf, const ScriptPaneEdit::Changed *changed,
+                  const CharacterMap &map)
         : previous(previous)
-        , current(current)
+        , whole(whole)
+        , size(size)
+        , textOf(textOf)
+        , changed(changed)
         , map(map)
     {}
 
@@ -90,6 +130,7 @@ private:
     bool widenForCharacter();
     void reportError(const ScriptError &error);
     void cutChunks();
+    void placeChunks();
     void matchRecords();
     void assignNewIds();
     QString resolve(const QString &reference);
@@ -100,7 +141,19 @@ private:
                           const QSet<QString> &linked);
 
     const ScriptText &previous;
-    const QStringView current;
+    bool isCut(qsizetype at) const
+    {
+        if (at <= 0 || at >= size)
+            return true;
+        return (whole.isNull() ? textOf(at - 1, at) : whole.mid(at - 1, 1)) == QLatin1String("\n");
+    }
+    bool findChangedBlocks();
+
+    // The pane's text: whole, or pieces of it from textOf.
+    const QStringView whole;
+    const qsizetype size;
+    const ScriptPaneEdit::TextOf &textOf;
+    const ScriptPaneEdit::Changed *changed;
     const CharacterMap &map;
 
     ScriptPaneEdit edit;
@@ -117,8 +170,6 @@ private:
     QHash<QString, int> chunkByScriptId; // the first chunk with that header
     QHash<QString, int> chunkById;
     QSet<QString> newIds;
-    bool outsideIndexed = false;
-    QHash<QString, const Character *> outsideByScriptId;
 };
 
 ScriptPaneEdit StretchReader::read()
@@ -131,7 +182,7 @@ ScriptPaneEdit StretchReader::read()
         edit.blockCount = last - first;
         edit.start = qint32(start);
         edit.length = qint32(end - start);
-        stretch = current.mid(start, end - start).toString();
+        stretch = whole.isNull() ? textOf(start, end) : whole.mid(start, end - start).toString();
         file = CharacterFile::fromText(stretch);
         if (!file.ok()) {
             reportError(file.error);
@@ -151,6 +202,7 @@ ScriptPaneEdit StretchReader::read()
     }
     cutChunks();
     matchRecords();
+    placeChunks();
     assignNewIds();
     edit.blocks.reserve(qsizetype(chunks.size()));
     for (const Chunk &chunk : chunks)
@@ -164,6 +216,16 @@ ScriptPaneEdit StretchReader::read()
         if (!kept.at(i))
             edit.removed.append(olds.at(i));
     }
+    // Typed and typed back, or text that the change only came near.
+    const bool same =
+        edit.removed.isEmpty() &&
+        std::all_of(edit.blocks.cbegin(), edit.blocks.cend(),
+                    [](const ScriptPaneEdit::Block &b) { return b.existing && !b.changed; });
+    if (same) {
+        edit.blocks.clear();
+        edit.firstBlock = edit.blockCount = 0;
+        edit.start = edit.length = 0;
+    }
     return edit;
 }
 
@@ -171,6 +233,9 @@ ScriptPaneEdit StretchReader::read()
 // bound the stretch. False when nothing changed.
 bool StretchReader::findStretch()
 {
+    if (changed)
+        return findChangedBlocks();
+    const QStringView current = whole;
     const int count = previous.blockCount();
     while (first < count) {
         const QString &block = previous.blockAt(first);
@@ -191,11 +256,26 @@ bool StretchReader::findStretch()
     return !(first == last && start == end);
 }
 
+// The blocks that lie wholly outside the changed part, at either end.
+bool StretchReader::findChangedBlocks()
+{
+    const int count = previous.blockCount();
+    const qsizetype from = std::clamp<qsizetype>(changed->from, 0, size);
+    const qsizetype atEnd = std::clamp<qsizetype>(changed->untouchedAtEnd, 0, size - from);
+    while (first < count && start + previous.blockAt(first).size() <= from)
+        start += previous.blockAt(first++).size();
+    last = count;
+    end = size;
+    while (last > first && size - (end - previous.blockAt(last - 1).size()) <= atEnd)
+        end -= previous.blockAt(--last).size();
+    return !(first == last && start == end);
+}
+
 void StretchReader::widenToCuts()
 {
-    while (!isCut(current, start) && first > 0)
+    while (!isCut(start) && first > 0)
         start -= previous.blockAt(--first).size();
-    while (!isCut(current, end) && last < previous.blockCount())
+    while (!isCut(end) && last < previous.blockCount())
         end += previous.blockAt(last++).size();
 }
 
@@ -229,7 +309,7 @@ void StretchReader::reportError(const ScriptError &error)
         const ScriptDocument shifted = ScriptDocument::parse(QString(linesBefore, u'\n') + stretch);
         edit.error.message = shifted.error.message;
     }
-    if (end < current.size())
+    if (end < size)
         edit.error.message.replace(QLatin1String("before end of file"),
                                    QLatin1String("before the next character's block"));
 }
@@ -241,23 +321,49 @@ void StretchReader::reportError(const ScriptError &error)
 void StretchReader::cutChunks()
 {
     chunks.resize(size_t(file.characters.size()));
-    qsizetype readStart = 0;
-    qsizetype chunkStart = 0;
+    // A byte-order mark typed at the very start stays out of the first text
+    // the reader gives.
+    qsizetype readStart = file.byteOrderMark ? 1 : 0;
     for (qsizetype k = 0; k < file.characters.size(); ++k) {
         Chunk &chunk = chunks[size_t(k)];
         const Character &read = file.characters.at(k);
         chunk.read = &read;
         chunk.header = read.fixedScriptId;
         chunk.readStart = readStart;
-        const qsizetype readEnd = readStart + read.source->text.size();
-        chunk.start = chunkStart;
-        chunk.end =
-            k + 1 == file.characters.size() ? stretch.size() : pastBlankLines(stretch, readEnd);
-        readStart = readEnd;
-        chunkStart = chunk.end;
+        readStart += read.source->text.size();
     }
     for (int k = int(chunks.size()) - 1; k >= 0; --k)
         chunkByScriptId.insert(chunks[size_t(k)].header, k);
+}
+
+// The blank lines between two blocks go with the one above as far as its
+// text had them before (as the sheet's writer ends a block), the rest with
+// the one below (as a file keeps them before a block); a new block above
+// leaves the one below as many as it had. So blocks that were only read
+// again keep their text; the last one takes the rest of the stretch.
+void StretchReader::placeChunks()
+{
+    qsizetype chunkStart = 0;
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        Chunk &chunk = chunks[k];
+        chunk.start = chunkStart;
+        if (k + 1 == chunks.size()) {
+            chunk.end = stretch.size();
+        } else {
+            const Chunk &next = chunks[k + 1];
+            const qsizetype from = next.readStart;
+            int above = std::numeric_limits<int>::max();
+            if (chunk.matched >= 0) {
+                above = trailingBlankLines(previous.blockAt(first + chunk.matched));
+            } else if (next.matched >= 0) {
+                const int blank = leadingBlankLines(QStringView(stretch).mid(from));
+                above =
+                    std::max(0, blank - leadingBlankLines(previous.blockAt(first + next.matched)));
+            }
+            chunk.end = pastBlankLines(stretch, from, above);
+        }
+        chunkStart = chunk.end;
+    }
 }
 
 void StretchReader::matchRecords()
@@ -311,22 +417,31 @@ void StretchReader::assignNewIds()
     }
 }
 
+// The first record outside the stretch that the script names, found without
+// writing out every record's script id.
 const Character *StretchReader::firstOutside(const QString &script)
 {
-    if (!outsideIndexed) {
-        outsideIndexed = true;
-        for (int block = 0; block < previous.blockCount(); ++block) {
-            if (block == first)
-                block = last;
-            if (block >= previous.blockCount())
-                break;
-            const Character *character = previous.characterAt(block);
-            const QString id = scriptId(*character);
-            if (!outsideByScriptId.contains(id))
-                outsideByScriptId.insert(id, character);
+    const qint32 number = CharacterFile::indexOf(script);
+    const qsizetype digits = number > 0 ? QString::number(number).size() : 0;
+    // Script ids are written without leading zeros.
+    const bool computed = number > 0 && script.at(script.size() - digits) != u'0';
+    const QStringView prefix = QStringView(script).left(script.size() - digits - 1);
+    for (int block = 0; block < previous.blockCount(); ++block) {
+        if (block == first)
+            block = last;
+        if (block >= previous.blockCount())
+            break;
+        const Character *character = previous.characterAt(block);
+        if (!character->fixedScriptId.isEmpty()) {
+            if (character->fixedScriptId == script)
+                return character;
+        } else if (computed && character->index == number &&
+                   (character->dynasty.isEmpty() ? prefix == QLatin1String("character")
+                                                 : prefix == character->dynasty)) {
+            return character;
         }
     }
-    return outsideByScriptId.value(script);
+    return nullptr;
 }
 
 // The character a reference typed in the stretch names, as the reader of the
@@ -437,6 +552,12 @@ ScriptPaneEdit::Block StretchReader::build(const Chunk &chunk)
     block.existing = &old;
     block.renamed = chunk.renamed;
     block.changed = chunk.renamed || block.text != previous.blockAt(first + chunk.matched);
+    // A block only read again because it stands next to an edit is the
+    // record as it was, whatever the edit did to the characters it names.
+    if (!block.changed) {
+        block.record = old;
+        return block;
+    }
     if (holdsBareDynasty(old)) {
         block.record = sheetRecord(typed, block.text, old, linked);
         return block;
@@ -452,7 +573,17 @@ ScriptPaneEdit::Block StretchReader::build(const Chunk &chunk)
 ScriptPaneEdit ScriptPaneEdit::read(const ScriptText &previous, QStringView current,
                                     const CharacterMap &map)
 {
-    return StretchReader(previous, current, map).read();
+    const TextOf none;
+    return StretchReader(previous, current.isNull() ? QStringView(u"") : current, current.size(),
+                         none, nullptr, map)
+        .read();
+}
+
+ScriptPaneEdit ScriptPaneEdit::read(const ScriptText &previous, qsizetype length,
+                                    const TextOf &textOf, const Changed &changed,
+                                    const CharacterMap &map)
+{
+    return StretchReader(previous, QStringView(), length, textOf, &changed, map).read();
 }
 
 ScriptPaneEdit::Applied ScriptPaneEdit::applyTo(QList<Character *> &characters, CharacterMap &map,

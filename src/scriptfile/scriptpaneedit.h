@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 class ScriptText;
 
 // What the user changed by typing into the script pane, found by re-reading
@@ -73,6 +75,22 @@ struct ScriptPaneEdit
     // registry previous was written from.
     static ScriptPaneEdit read(const ScriptText &previous, QStringView current,
                                const CharacterMap &map);
+
+    // Where the pane changed since previous wrote it, as a caller that
+    // follows the pane's document (QTextDocument::contentsChange) knows it:
+    // nothing before from differs, nor the last untouchedAtEnd characters.
+    struct Changed
+    {
+        qsizetype from = 0;
+        qsizetype untouchedAtEnd = 0;
+    };
+    // Text [from, to) of the pane as it is now.
+    using TextOf = std::function<QString(qsizetype from, qsizetype to)>;
+    // The same for a pane of length characters, without its whole text: the
+    // blocks around the change are found from their lengths, and only their
+    // text is asked for.
+    static ScriptPaneEdit read(const ScriptText &previous, qsizetype length, const TextOf &textOf,
+                               const Changed &changed, const CharacterMap &map);
 
     // The plain part of applying an edit to a registry: records changed in
     // place, new ones created and listed where their blocks stand, removed
