@@ -1,7 +1,8 @@
-// Cost of applying what the user typed into the script pane: the stretch that
-// changed is found, read and mapped onto the records, the records change and
-// the script text takes the typed blocks (ScriptPaneEdit::read, applyTo and
-// the ScriptText::update that follows), in a pane of 10,000 characters.
+// Cost of applying what the user typed into the script pane, in a pane of
+// 10,000 characters held in a QTextDocument as the window holds it: the
+// blocks around the change the document reports are read and mapped onto the
+// records, the records change, and the blocks that name a changed one are
+// rewritten in the document (ScriptPaneEdit::read, applyTo, ScriptText::update).
 //
 //   build/bench/bench_paneedit [--quick]
 //
@@ -10,9 +11,8 @@
 //
 // Prints one line per figure: median and worst in milliseconds. The budget
 // of one applied edit is 20 keystrokes in a bare editor holding the same
-// text; the window's own figures (bench_sheet) give that keystroke in ms.
-// Also printed: what the window pays to get the pane's text out of its
-// document, QTextDocument::toPlainText().
+// text; bench_sheet gives that keystroke (K) in ms. One figure reads the
+// whole pane instead (QTextDocument::toPlainText), for comparison.
 
 #include "characters/characterregistry.h"
 #include "characters/scripttext.h"
@@ -21,6 +21,7 @@
 #include "support/timing.h"
 
 #include <QGuiApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <QElapsedTimer>
@@ -33,13 +34,15 @@
 
 namespace {
 
+// The registry, its script text and the pane's document, kept as the window
+// keeps them.
 struct Pane
 {
     std::vector<std::unique_ptr<Character>> owned;
     QList<Character *> list;
     CharacterMap map;
     ScriptText script;
-    QString text;
+    QTextDocument document;
 
     Character *add(const Character &character)
     {
@@ -52,22 +55,51 @@ struct Pane
     void write()
     {
         script.update(list, map, {});
-        text = script.text();
+        document.setPlainText(script.text());
     }
 
-    // Applies the typed text as the window does; false when it did not read.
-    bool type(const QString &typed)
+    QString textOf(qsizetype from, qsizetype to)
     {
-        const ScriptPaneEdit edit = ScriptPaneEdit::read(script, typed, map);
+        QTextCursor cursor(&document);
+        cursor.setPosition(int(from));
+        cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+        return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
+
+    // Types inserted over [at, at + removed) of the pane, then times what
+    // the window does on the pause: read the edit where the document says
+    // it changed, apply it, rewrite the blocks that name what changed. -1
+    // when it did not read.
+    double type(qsizetype at, qsizetype removed, const QString &inserted, bool wholeText = false)
+    {
+        QTextCursor cursor(&document);
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at + removed), QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+        const qsizetype length = document.characterCount() - 1;
+        const ScriptPaneEdit::Changed changed{at, length - (at + inserted.size())};
+
+        QElapsedTimer timer;
+        timer.start();
+        const ScriptPaneEdit edit =
+            wholeText ? ScriptPaneEdit::read(script, document.toPlainText(), map)
+                      : ScriptPaneEdit::read(
+                            script, length,
+                            [this](qsizetype from, qsizetype to) { return textOf(from, to); },
+                            changed, map);
         if (!edit.ok())
-            return false;
+            return -1;
         const ScriptPaneEdit::Applied applied = edit.applyTo(list, map, script);
         for (Character *added : applied.added)
             owned.emplace_back(added);
         const ScriptText::Update update = script.update(list, map, applied.touched);
-        text = typed;
-        for (const ScriptText::Edit &change : update.edits)
-            text.replace(change.position, change.removed, change.inserted);
+        cursor.beginEditBlock();
+        for (const ScriptText::Edit &change : update.edits) {
+            cursor.setPosition(change.position);
+            cursor.setPosition(change.position + change.removed, QTextCursor::KeepAnchor);
+            cursor.insertText(change.inserted);
+        }
+        cursor.endEditBlock();
         for (Character *gone : applied.removed) {
             for (auto it = owned.begin(); it != owned.end(); ++it) {
                 if (it->get() == gone) {
@@ -76,7 +108,8 @@ struct Pane
                 }
             }
         }
-        return true;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        return ms;
     }
 };
 
@@ -134,24 +167,32 @@ void print(const char *what, const Bench::Timing &figure)
 }
 
 // Types after in place of before, then before back, and so on: every run
-// applies one edit. Only applying it is timed, not making the typed text.
-Bench::Timing toggle(Pane &pane, int runs, const QString &before, const QString &after)
+// applies one edit.
+Bench::Timing toggle(Pane &pane, int runs, const QString &before, const QString &after,
+                     bool wholeText = false, qsizetype from = -1)
 {
-    const qsizetype at = pane.text.indexOf(before, pane.text.size() / 2);
+    const QString text = pane.script.text();
+    qsizetype at = text.indexOf(before, from < 0 ? text.size() / 2 : from);
     if (at < 0) {
         std::printf("  (no '%s' in the pane)\n", qPrintable(before));
         return {};
     }
+    // The blocks before may be rewritten (those that name a renamed or
+    // removed character): the place is found again by what follows it.
+    const QString context = text.mid(at + before.size(), 40);
     std::vector<double> samples;
     bool failed = false;
     for (int run = 0; run < runs; ++run) {
         const bool forth = run % 2 == 0;
-        QString typed = pane.text;
-        typed.replace(at, (forth ? before : after).size(), forth ? after : before);
-        QElapsedTimer timer;
-        timer.start();
-        failed = !pane.type(typed) || failed;
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const QString &replaced = forth ? before : after;
+        at = pane.script.text().indexOf(replaced + context, std::max<qsizetype>(0, at - 20000));
+        if (at < 0) {
+            std::printf("  (lost the place)\n");
+            break;
+        }
+        const double ms = pane.type(at, replaced.size(), forth ? after : before, wholeText);
+        failed = failed || ms < 0;
+        samples.push_back(ms);
     }
     if (failed)
         std::printf("  (an edit did not read)\n");
@@ -175,7 +216,7 @@ int main(int argc, char **argv)
     addSheetCharacters(sheet, size);
     sheet.write();
     std::printf("sheet-made pane: %d characters, %lld characters of text\n", size,
-                qint64(sheet.text.size()));
+                qint64(sheet.document.characterCount()));
     print("one value (name) in a block", toggle(sheet, runs, "name = Name", "name = Nam"));
     print("one trait line added",
           toggle(sheet, runs, "\ttrait = brave\n", "\ttrait = brave\n\ttrait = shy\n"));
@@ -186,30 +227,34 @@ int main(int argc, char **argv)
     print("a new block typed in the middle",
           toggle(sheet, runs, "\ndyn42_", "\nnew_1 = {\n\tname = New\n}\n\ndyn42_"));
     {
-        const qsizetype at = sheet.text.indexOf("= {", sheet.text.size() / 2);
-        const qsizetype from = sheet.text.lastIndexOf("\n\n", at) + 2;
-        const qsizetype to = sheet.text.indexOf("\n\n", at) + 2;
+        const QString text = sheet.script.text();
+        const qsizetype at = text.indexOf("= {", text.size() / 2);
+        const qsizetype from = text.lastIndexOf("\n\n", at) + 2;
+        const qsizetype to = text.indexOf("\n\n", at) + 2;
         print("a whole block deleted and typed back",
-              toggle(sheet, runs, sheet.text.mid(from, to - from), QString()));
+              toggle(sheet, runs, text.mid(from, to - from), QString(), false, from));
     }
-    print("an edit that does not read", Bench::time(runs, [&] {
-              QString broken = sheet.text;
-              broken.insert(broken.indexOf("name = ", broken.size() / 2) + 7, QLatin1Char('='));
-              ScriptPaneEdit::read(sheet.script, broken, sheet.map);
-          }));
+    {
+        const QString text = sheet.script.text();
+        const qsizetype at = text.indexOf("name = ", text.size() / 2) + 7;
+        const QString broken = text.left(at) + '=' + text.mid(at);
+        print("an edit that does not read", Bench::time(runs, [&] {
+                  ScriptPaneEdit::read(
+                      sheet.script, broken.size(),
+                      [&](qsizetype from, qsizetype to) { return broken.mid(from, to - from); },
+                      {at, text.size() - at}, sheet.map);
+              }));
+    }
+    print("one value, reading the whole pane (toPlainText)",
+          toggle(sheet, quick ? 4 : 40, "name = Name", "name = Nam", true));
 
     Pane file;
     for (const Character &c : CharacterFile::fromText(fileText(size)).characters)
         file.add(c);
     file.write();
     std::printf("pane of a file: %d characters, %lld characters of text\n", size,
-                qint64(file.text.size()));
+                qint64(file.document.characterCount()));
     print("one value (martial) in a block", toggle(file, runs, "martial = 4", "martial = 5"));
     print("a father outside the file", toggle(file, runs, "father = 9", "father = 7"));
-
-    QTextDocument document;
-    document.setPlainText(sheet.text);
-    print("QTextDocument::toPlainText (sheet-made pane)",
-          Bench::time(quick ? 3 : 50, [&] { (void)document.toPlainText(); }));
     return 0;
 }
