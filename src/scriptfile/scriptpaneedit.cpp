@@ -125,7 +125,14 @@ public:
     ScriptPaneEdit read();
 
 private:
+    bool isCut(qsizetype at) const
+    {
+        if (at <= 0 || at >= size)
+            return true;
+        return (whole.isNull() ? textOf(at - 1, at) : whole.mid(at - 1, 1)) == QLatin1String("\n");
+    }
     bool findStretch();
+    bool findChangedBlocks();
     void widenToCuts();
     bool widenForCharacter();
     void reportError(const ScriptError &error);
@@ -141,14 +148,6 @@ private:
                           const QSet<QString> &linked);
 
     const ScriptText &previous;
-    bool isCut(qsizetype at) const
-    {
-        if (at <= 0 || at >= size)
-            return true;
-        return (whole.isNull() ? textOf(at - 1, at) : whole.mid(at - 1, 1)) == QLatin1String("\n");
-    }
-    bool findChangedBlocks();
-
     // The pane's text: whole, or pieces of it from textOf.
     const QStringView whole;
     const qsizetype size;
@@ -266,7 +265,8 @@ bool StretchReader::findChangedBlocks()
         start += previous.blockAt(first++).size();
     last = count;
     end = size;
-    while (last > first && size - (end - previous.blockAt(last - 1).size()) <= atEnd)
+    while (last > first && end - previous.blockAt(last - 1).size() >= start &&
+           size - (end - previous.blockAt(last - 1).size()) <= atEnd)
         end -= previous.blockAt(--last).size();
     return !(first == last && start == end);
 }
