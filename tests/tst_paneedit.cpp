@@ -237,6 +237,7 @@ private slots:
     void typedEdits_data();
     void typedEdits();
     void unchangedPaneIsNoEdit();
+    void sheetCharacterTypedOverAndBack();
     void rereadsOnlyTheEditedBlocks();
     void editThatDoesNotParse_data();
     void editThatDoesNotParse();
@@ -396,6 +397,36 @@ void TestPaneEdit::unchangedPaneIsNoEdit()
 
     // Typing and typing back is no edit either.
     QVERIFY(pane.read(typed(pane.text, {"Tovald", "Tovald"})).isEmpty());
+}
+
+// A sheet-made character keeps the typed text while its block is not what
+// the sheet writes, with its dynasty as the sheet shows it, and is sheet-made
+// again once the block is.
+void TestPaneEdit::sheetCharacterTypedOverAndBack()
+{
+    Pane pane = Pane::example();
+    const QString written = pane.text;
+    Character *brenic = pane.map.value("character_1");
+    const QString typedOver = typed(
+        written, {"\tculture = english\n\treligion = catholic\n\ttrait = brave",
+                  "\tculture = english\n\treligion = catholic\n\tmartial = 3\n\ttrait = brave"});
+    for (const QString &text : {typedOver, written, typedOver}) {
+        const bool over = text == typedOver;
+        const ScriptPaneEdit edit = pane.read(text);
+        QVERIFY(edit.ok());
+        pane.apply(edit, text);
+        QCOMPARE(pane.text, text);
+        QCOMPARE(pane.list.first(), brenic);
+        QCOMPARE(bool(brenic->source), over);
+        QCOMPARE(brenic->dynasty, QString("normandy"));
+        QCOMPARE(scriptId(*brenic), QString("normandy_1"));
+        QCOMPARE(readBack(pane.text), held(pane));
+    }
+    // Typed over, a sheet edit rewrites its own line and keeps the typing.
+    brenic->name = "Brennan";
+    pane.script.update(pane.list, pane.map, {brenic});
+    QVERIFY(pane.script.text().contains("\tmartial = 3\n"));
+    QVERIFY(pane.script.text().contains("\tname = Brennan\n"));
 }
 
 void TestPaneEdit::rereadsOnlyTheEditedBlocks()
