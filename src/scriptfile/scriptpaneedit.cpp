@@ -621,10 +621,14 @@ ScriptPaneEdit::Applied ScriptPaneEdit::applyTo(QList<Character *> &characters, 
         applied.removed.append(live);
         applied.touched.insert(live);
     }
-    QList<Character *> now = characters.mid(0, firstBlock);
-    now.append(replacements);
-    now.append(characters.mid(firstBlock + blockCount));
-    characters = std::move(now);
+    if (replacements.size() == blockCount) {
+        std::copy(replacements.cbegin(), replacements.cend(), characters.begin() + firstBlock);
+    } else {
+        QList<Character *> now = characters.mid(0, firstBlock);
+        now.append(replacements);
+        now.append(characters.mid(firstBlock + blockCount));
+        characters = std::move(now);
+    }
     previous.replaceBlocks(firstBlock, blockCount,
                            QList<const Character *>(replacements.cbegin(), replacements.cend()),
                            std::move(texts));
