@@ -38,7 +38,8 @@ struct ScriptPaneEdit
         // (or one of this edit), else the reference as typed.
         Character record;
         // The block as it stands in the pane, comments and layout included;
-        // ScriptText::blockText(record) gives it back.
+        // ScriptText::blockText(record) gives it back, but for the names of
+        // characters that this edit renames or removes.
         QString text;
         // The header changed: other blocks that name the record still name
         // its old script id until they are rewritten.
@@ -103,8 +104,9 @@ struct ScriptPaneEdit
     {
         QList<Character *> added;
         QList<Character *> removed;
-        // The records whose text others may name differently now: pass them
-        // to ScriptText::update() to rewrite the blocks that name them.
+        // The records changed, added and removed: ScriptText::update() with
+        // them rewrites what must follow (a block that names a renamed or
+        // removed one), and nothing else of the pane.
         QSet<const Character *> touched;
     };
     Applied applyTo(QList<Character *> &characters, CharacterMap &map, ScriptText &previous) const;
