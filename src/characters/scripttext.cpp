@@ -173,3 +173,60 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
         result.edits.prepend({previousLength, 0, appended});
     return result;
 }
+
+void ScriptText::replaceBlocks(int first, int count, const QList<const Character *> &replacements,
+                               QStringList texts)
+{
+    if (count == replacements.size()) {
+        for (int i = 0; i < count; ++i) {
+            const int block = first + i;
+            positions.remove(order.at(block));
+            order[block] = replacements.at(i);
+            blocks[block] = std::move(texts[i]);
+            lengths[block] = int(blocks.at(block).size());
+            lineBreaks[block] = int(blocks.at(block).count(QLatin1Char('\n')));
+        }
+        // A record may move between two of the replaced blocks.
+        for (int i = 0; i < count; ++i) {
+            positions.insert(replacements.at(i), first + i);
+            indexReferences(first + i, *replacements.at(i));
+        }
+        return;
+    }
+
+    // Blocks after the span move by the difference; references from the
+    // replaced blocks go, those of their replacements come.
+    const int shift = int(replacements.size()) - count;
+    for (int block = first; block < first + count; ++block)
+        positions.remove(order.at(block));
+    auto splice = [&](auto &list, const auto &inserted) {
+        auto spliced = list.mid(0, first);
+        spliced.reserve(list.size() + shift);
+        spliced.append(inserted);
+        spliced.append(list.mid(first + count));
+        list = std::move(spliced);
+    };
+    QList<int> newLengths, newLineBreaks;
+    for (const QString &text : std::as_const(texts)) {
+        newLengths.append(int(text.size()));
+        newLineBreaks.append(int(text.count(QLatin1Char('\n'))));
+    }
+    splice(order, replacements);
+    splice(blocks, texts);
+    splice(lengths, newLengths);
+    splice(lineBreaks, newLineBreaks);
+    for (int block = first + int(replacements.size()); block < order.size(); ++block)
+        positions[order.at(block)] = block;
+    for (auto it = referencedBy.begin(); it != referencedBy.end(); ++it) {
+        QList<int> &referrers = it.value();
+        referrers.removeIf([&](int block) { return block >= first && block < first + count; });
+        for (int &block : referrers) {
+            if (block >= first + count)
+                block += shift;
+        }
+    }
+    for (int i = 0; i < replacements.size(); ++i) {
+        positions.insert(replacements.at(i), first + i);
+        indexReferences(first + i, *replacements.at(i));
+    }
+}

@@ -53,6 +53,23 @@ public:
                   const QSet<const Character *> &changed);
 
     QString text() const { return blocks.join(QString()); }
+
+    // The blocks as the pane shows them, in list order: each one's text and
+    // the record it was written from.
+    int blockCount() const { return int(blocks.size()); }
+    const QString &blockAt(int block) const { return blocks.at(block); }
+    const Character *characterOfBlock(int block) const { return order.at(block); }
+    int blockLineBreaks(int block) const { return lineBreaks.at(block); }
+    // The block of a record, or -1.
+    int blockOf(const Character *character) const { return positions.value(character, -1); }
+
+    // Puts records in place of blocks [first, first + count), with the texts
+    // the pane shows for them, and without any edit for the pane: the user
+    // typed them there. An update() that lists a record rewrites its block
+    // where the text differs from what the record gives, and the blocks
+    // that name it.
+    void replaceBlocks(int first, int count, const QList<const Character *> &replacements,
+                       QStringList texts);
     static QString blockText(const Character &character, const CharacterMap &map);
     Shape shape() const;
     void clear();
