@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,6 +51,35 @@ private:
     QTemporaryDir tmp;
 
     QUndoStack &stack() const { return window->history.stack(); }
+    // The entries as the Characters menu shows them when it opens.
+    QString undoEntry() const
+    {
+        emit ui->menuCharacters->aboutToShow();
+        const QString text = ui->actionUndo->text();
+        emit ui->menuCharacters->aboutToHide();
+        return text;
+    }
+    QString redoEntry() const
+    {
+        emit ui->menuCharacters->aboutToShow();
+        const QString text = ui->actionRedo->text();
+        emit ui->menuCharacters->aboutToHide();
+        return text;
+    }
+    bool undoEnabled() const
+    {
+        emit ui->menuCharacters->aboutToShow();
+        const bool enabled = ui->actionUndo->isEnabled();
+        emit ui->menuCharacters->aboutToHide();
+        return enabled;
+    }
+    bool redoEnabled() const
+    {
+        emit ui->menuCharacters->aboutToShow();
+        const bool enabled = ui->actionRedo->isEnabled();
+        emit ui->menuCharacters->aboutToHide();
+        return enabled;
+    }
     QGraphicsView *view() const { return ui->familyTreeView; }
     void showSheet() const { ui->tabWidget->setCurrentWidget(ui->tab); }
     void showTreePage() const { ui->tabWidget->setCurrentWidget(ui->tab_2); }
@@ -190,7 +220,7 @@ void TestUndo::stepsAreNamed()
     showTreePage();
     drag(*window, tokenOf(*window, other), QPointF(350, 225));
     showSheet();
-    QCOMPARE(ui->actionUndo->text(), QStringLiteral("Undo Move character"));
+    QCOMPARE(undoEntry(), QStringLiteral("Undo Move character"));
     const WindowSnapshot before = WindowSnapshot::of(*window);
     const int steps = stack().count();
 
@@ -236,16 +266,16 @@ void TestUndo::stepsAreNamed()
         ui->actionToggle_Death_date_field->trigger();
         break;
     }
-    QCOMPARE(ui->actionUndo->text(), undoText);
-    QVERIFY(ui->actionUndo->isEnabled());
+    QCOMPARE(undoEntry(), undoText);
+    QVERIFY(undoEnabled());
     QCOMPARE(stack().count(), steps + (action == 2 ? 2 : 1)); // the box is a step too
-    QCOMPARE(ui->actionRedo->text(), QStringLiteral("Redo"));
-    QVERIFY(!ui->actionRedo->isEnabled());
+    QCOMPARE(redoEntry(), QStringLiteral("Redo"));
+    QVERIFY(!redoEnabled());
 
     const WindowSnapshot after = WindowSnapshot::of(*window);
     QVERIFY(!(after == before));
     ui->actionUndo->trigger();
-    QCOMPARE(ui->actionRedo->text(), undoText.replace("Undo", "Redo"));
+    QCOMPARE(redoEntry(), undoText.replace("Undo", "Redo"));
     if (action == 2)
         ui->actionUndo->trigger();
     // The death date typed first stays undone.
@@ -338,13 +368,13 @@ void TestUndo::openAndReloadAreUndone()
     QVERIFY(!window->charactersModified);
     QVERIFY(ui->groupBox_2->title().contains("characters.txt"));
     const WindowSnapshot opened = WindowSnapshot::of(*window);
-    QCOMPARE(ui->actionUndo->text(), QStringLiteral("Undo Open Characters"));
+    QCOMPARE(undoEntry(), QStringLiteral("Undo Open Characters"));
 
     retype(ui->nameField, "Edited in the file");
     dialogs.answer({TestSupport::press(QMessageBox::No)});
     ui->actionReload_Text_not_file->trigger();
     QCOMPARE(window->characters.size(), 1);
-    QCOMPARE(ui->actionUndo->text(), QStringLiteral("Undo Reload Character Sheet"));
+    QCOMPARE(undoEntry(), QStringLiteral("Undo Reload Character Sheet"));
 
     ui->actionUndo->trigger();
     ui->actionUndo->trigger();
