@@ -201,9 +201,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != scene && isHistoryKey(watched, event))
         return true;
-    // A drag is one step, whatever the release goes on to offer.
-    if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease)
+    // A drag is one step: the link the release may go on to offer takes the
+    // move along, else the move is a step of its own once the release is
+    // handled. So the filter hands the release to the scene itself.
+    if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease) {
+        static_cast<QObject *>(scene)->event(event);
         history.commitMoves();
+        return true;
+    }
     if (watched == scene && event->type() == QEvent::GraphicsSceneMousePress) {
         const auto *press = static_cast<QGraphicsSceneMouseEvent *>(event);
         const QList<QGraphicsItem *> under = scene->items(
