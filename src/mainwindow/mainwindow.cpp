@@ -209,16 +209,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         history.commitMoves();
         return true;
     }
+    // The token that takes the press (the scene has found it already) makes
+    // its character active.
     if (watched == scene && event->type() == QEvent::GraphicsSceneMousePress) {
-        const auto *press = static_cast<QGraphicsSceneMouseEvent *>(event);
-        const QList<QGraphicsItem *> under = scene->items(
-            press->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
-        for (QGraphicsItem *item : under) {
-            if (item->type() == CharacterToken::Type) {
-                selectCharacter(static_cast<CharacterToken *>(item)->character->id);
-                break;
-            }
-        }
+        static_cast<QObject *>(scene)->event(event);
+        QGraphicsItem *pressed = scene->mouseGrabberItem();
+        if (pressed && pressed->type() == CharacterToken::Type)
+            selectCharacter(static_cast<CharacterToken *>(pressed)->character->id);
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
