@@ -41,8 +41,8 @@ void run(const Bench::Settings &settings, int count)
     const Character *edited =
         CharacterRegistry::find(main.characterMap, Bench::characterId(count / 2));
     const QString text = pane->toPlainText();
-    const qsizetype header = edited ? text.indexOf(QLatin1Char('\n') + scriptId(*edited) + " = {")
-                                    : -1;
+    const qsizetype header =
+        edited ? text.indexOf(QLatin1Char('\n') + scriptId(*edited) + " = {") : -1;
     const qsizetype nameLine = text.indexOf(QStringLiteral("\tname = "), header);
     const qsizetype at = header < 0 || nameLine < 0 ? -1 : text.indexOf('\n', nameLine);
     if (at < 0) {
@@ -58,10 +58,10 @@ void run(const Bench::Settings &settings, int count)
 
     Bench::focus(pane);
     putCursor(0);
-    report.add(Bench::measure(QStringLiteral("keystroke a in the script pane"), runs,
-                              [&](int step) {
-                                  Bench::key(pane, step % 2 ? Qt::Key_Backspace : Qt::Key_A);
-                              }));
+    report.add(
+        Bench::measure(QStringLiteral("keystroke a in the script pane"), runs, [&](int step) {
+            Bench::key(pane, step % 2 ? Qt::Key_Backspace : Qt::Key_A);
+        }));
     // The warm-up typed too: with an even count of runs one 'a' is left.
     if (runs % 2 == 0)
         Bench::key(pane, Qt::Key_Backspace);
@@ -78,15 +78,15 @@ void run(const Bench::Settings &settings, int count)
             putCursor(step % 2);
             Bench::key(pane, step % 2 ? Qt::Key_Backspace : Qt::Key_A);
         }));
-    const Character *now = CharacterRegistry::find(main.characterMap, Bench::characterId(count / 2));
+    const Character *now =
+        CharacterRegistry::find(main.characterMap, Bench::characterId(count / 2));
     const QString expected = runs % 2 ? nameBefore : nameBefore + QLatin1Char('a');
     if (!now || now->name != expected)
         std::fprintf(stderr, "the pane edits were not applied (name \"%s\", expected \"%s\")\n",
                      now ? qPrintable(now->name) : "-", qPrintable(expected));
     report.note(QStringLiteral("undo steps"), QString::number(main.history.stack().count()));
 
-    report.setBaseline(
-        Bench::measureKeystrokeBaseline(pane->toPlainText(), window.size(), runs));
+    report.setBaseline(Bench::measureKeystrokeBaseline(pane->toPlainText(), window.size(), runs));
     report.note(QStringLiteral("open the character file"),
                 opened < 0 ? QStringLiteral("failed")
                            : QStringLiteral("%1 ms").arg(opened, 0, 'f', 0));

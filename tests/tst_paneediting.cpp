@@ -243,11 +243,14 @@ void TestPaneEditing::typedEditAppliesAndUndoes_data()
 
     QTest::newRow("value") << "\"Hugh the Elder\"" << false << "\"Hugh the Old\""
                            << "930001|Hugh the Old||930100||||||1040.1.1||||" << QString() << 3;
-    QTest::newRow("trait") << "\tname = Hugh\n" << true << "\ttrait = brave\n"
+    QTest::newRow("trait") << "\tname = Hugh\n"
+                           << true << "\ttrait = brave\n"
                            << "930002|Hugh|||||||brave|1070.2.2||930001||" << QString() << 3;
-    QTest::newRow("link") << "\tname = Alix\n" << true << "\tfather = 930001\n"
+    QTest::newRow("link") << "\tname = Alix\n"
+                          << true << "\tfather = 930001\n"
                           << "930003|Alix|female|||||||1072.3.3||930001||" << QString() << 3;
-    QTest::newRow("new block") << "\n}\n" << true << "\n930004 = {\n\tname = Ada\n\tmother = 930003\n}\n"
+    QTest::newRow("new block") << "\n}\n"
+                               << true << "\n930004 = {\n\tname = Ada\n\tmother = 930003\n}\n"
                                << "930004|Ada|||||||||||930003|" << QString() << 4;
     QTest::newRow("removed block")
         << "930001 = {\n\tname = \"Hugh the Elder\"\n\tdynasty = 930100\n\tmartial = 8\n"
@@ -256,8 +259,10 @@ void TestPaneEditing::typedEditAppliesAndUndoes_data()
     QTest::newRow("unknown key") << "martial = 8" << false << "martial = 9"
                                  << "930001|Hugh the Elder||930100||||||1040.1.1||||"
                                  << "martial = 9" << 3;
-    QTest::newRow("comment") << "\tname = Hugh\n" << true << "\t# the heir\n"
-                             << "930002|Hugh||||||||1070.2.2||930001||" << "# the heir" << 3;
+    QTest::newRow("comment") << "\tname = Hugh\n"
+                             << true << "\t# the heir\n"
+                             << "930002|Hugh||||||||1070.2.2||930001||"
+                             << "# the heir" << 3;
 }
 
 void TestPaneEditing::typedEditAppliesAndUndoes()
@@ -393,9 +398,8 @@ void TestPaneEditing::discardFromTheContextMenu()
     QVERIFY(hasWavyMark());
 
     bool found = false;
-    TestSupport::PopupAnswer answer([&](QMenu *menu) {
-        found = TestSupport::triggerMenuEntry(menu, "Discard script edits");
-    });
+    TestSupport::PopupAnswer answer(
+        [&](QMenu *menu) { found = TestSupport::triggerMenuEntry(menu, "Discard script edits"); });
     const QPoint at = pane()->cursorRect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane()->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(pane()->viewport(), &event);

@@ -106,20 +106,34 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
 {
     const QScopedValueRollback<bool> applying(applyingPane, true);
     CharacterHistory::Change change(history, tr("Edit script"));
-    change.touchOrder();
+    // The list's order is compared whole by the history: only when it can
+    // have changed.
+    bool sameOrder = edit.removed.isEmpty() && edit.blocks.size() == edit.blockCount;
+    for (qsizetype i = 0; sameOrder && i < edit.blocks.size(); ++i)
+        sameOrder = edit.blocks.at(i).existing == characters.value(edit.firstBlock + i);
+    if (!sameOrder)
+        change.touchOrder();
     QList<Character *> edited;
+    // Of those, the ones whose father, mother or spouses change: their lines
+    // are drawn anew.
+    QList<Character *> relinked;
     for (const ScriptPaneEdit::Block &block : edit.blocks) {
         if (block.existing && block.changed) {
             change.touch(block.existing->id);
             noteTouched(block.existing->id);
-            edited.append(const_cast<Character *>(block.existing));
+            auto *record = const_cast<Character *>(block.existing);
+            edited.append(record);
+            if (record->fatherId != block.record.fatherId ||
+                record->motherId != block.record.motherId ||
+                record->spouseIds != block.record.spouseIds)
+                relinked.append(record);
         }
     }
     for (const Character *gone : edit.removed) {
         change.touch(gone->id);
         noteTouched(gone->id);
     }
-    for (const Character *record : std::as_const(edited))
+    for (const Character *record : std::as_const(relinked))
         familyTree.removeLinesOf(record->id);
 
     ScriptPaneEdit::Applied applied = edit.applyTo(characters, characterMap, scriptText);
@@ -146,7 +160,7 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
             activeId.clear();
     }
 
-    QList<Character *> drawn = edited;
+    QList<Character *> drawn = relinked;
     for (Character *record : std::as_const(applied.added)) {
         change.touch(record->id);
         noteTouched(record->id);
@@ -155,25 +169,27 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
     }
     for (Character *record : std::as_const(drawn)) {
         const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;
-        if (!parent.isEmpty() && characterMap.contains(parent) &&
-            !parentLines.contains(record->id))
+        if (!parent.isEmpty() && characterMap.contains(parent) && !parentLines.contains(record->id))
             familyTree.drawParentLine(record->id, parent);
         for (const QString &spouse : std::as_const(record->spouseIds)) {
             if (!spouseLines.contains(FamilyTree::pairKey(record->id, spouse)))
                 familyTree.drawSpouseLine(record->id, spouse);
         }
     }
-    // Spouse lines of others to an edited record went with its lines.
-    for (const Character *record : std::as_const(edited)) {
+    // Spouse lines of others to a relinked record went with its lines.
+    for (const Character *record : std::as_const(relinked)) {
         for (const Character *other : std::as_const(characters)) {
             if (other != record && other->spouseIds.contains(record->id) &&
                 !spouseLines.contains(FamilyTree::pairKey(other->id, record->id)))
                 familyTree.drawSpouseLine(other->id, record->id);
         }
-        if (CharacterToken *token = tokenMap.value(record->id)) {
-            token->update();
+        if (CharacterToken *token = tokenMap.value(record->id))
             familyTree.tokenMoved(token);
-        }
+    }
+    // The labels.
+    for (const Character *record : std::as_const(edited)) {
+        if (CharacterToken *token = tokenMap.value(record->id))
+            token->update();
     }
 
     changedRecords = rewrite;
@@ -241,8 +257,7 @@ bool MainWindow::mayOverwritePaneEdits()
 {
     if (paneDetached)
         return false;
-    const QString where =
-        paneError.isError() ? tr(" (%1)").arg(paneError.text()) : QString();
+    const QString where = paneError.isError() ? tr(" (%1)").arg(paneError.text()) : QString();
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("Script edits"),
         tr("The script pane holds edits that do not read as characters%1.\n\n"
