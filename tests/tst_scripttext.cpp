@@ -30,7 +30,7 @@ private slots:
     void paneThatDiffersIsRewrittenWhole_data();
     void paneThatDiffersIsRewrittenWhole();
     void randomPastesKeepThePaneInStep();
-    void handTypedPaneTextIsReplaced();
+    void handTypedPaneTextIsKept();
     void rewriteLeavesNoUndoStep();
 };
 
@@ -319,14 +319,16 @@ void TestScriptText::randomPastesKeepThePaneInStep()
     QVERIFY(window.characters.size() > 10);
 }
 
-void TestScriptText::handTypedPaneTextIsReplaced()
+void TestScriptText::handTypedPaneTextIsKept()
 {
+    // Typed text that reads is read before a sheet edit, and stays: the
+    // sheet edit rewrites only its block.
     MainWindow window;
     window.ui->characterSheet->appendPlainText("typed by hand");
     QTest::keyClicks(window.ui->nameField, "x");
-    QCOMPARE(window.ui->characterSheet->toPlainText(), fullText(window));
+    QCOMPARE(window.ui->characterSheet->toPlainText(), fullText(window) + "\ntyped by hand");
     QTest::keyClicks(window.ui->nameField, "y");
-    QCOMPARE(window.ui->characterSheet->toPlainText(), fullText(window));
+    QCOMPARE(window.ui->characterSheet->toPlainText(), fullText(window) + "\ntyped by hand");
 }
 
 void TestScriptText::rewriteLeavesNoUndoStep()

@@ -125,6 +125,8 @@ CharacterHistory::Change::~Change()
 
 void CharacterHistory::begin(const QString &stepText, const QString &stepMergeKey)
 {
+    if (depth == 0 && restoringDepth == 0)
+        world.changeBegins();
     if (depth++ > 0)
         return;
     text = stepText;

@@ -60,6 +60,9 @@ public:
     virtual CharactersFileState currentFileState() const = 0;
     // Brings every character side names to its state there.
     virtual void restore(const CharacterSide &side) = 0;
+    // A change is about to begin (not an undo or redo): the world may settle
+    // what it holds apart from the characters first, in steps of its own.
+    virtual void changeBegins() {}
 };
 
 // The undo history of the characters. Changes are made to the characters as

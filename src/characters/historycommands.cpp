@@ -95,11 +95,13 @@ bool MainWindow::isHistoryKey(QObject *watched, QEvent *event)
 
 void MainWindow::undoCharacters()
 {
+    changeBegins();
     history.undo();
 }
 
 void MainWindow::redoCharacters()
 {
+    changeBegins();
     history.redo();
 }
 

@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     resetCharacterSheet();
     setUpHistory();
+    setUpPaneEditing();
 
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
@@ -180,7 +181,7 @@ void MainWindow::refreshActiveMarks()
     // The block's offsets hold only while the pane shows the generated text.
     QList<QTextEdit::ExtraSelection> marks;
     QTextDocument *document = ui->characterSheet->document();
-    if (active && sheetInSync && !document->isUndoAvailable()) {
+    if (active && sheetInSync && !paneEditsPending()) {
         const QPair<int, int> span = scriptText.spanOf(active);
         if (span.first >= 0 && span.second > 0 &&
             span.first + span.second < document->characterCount()) {
@@ -194,11 +195,22 @@ void MainWindow::refreshActiveMarks()
             marks.append(mark);
         }
     }
+    if (paneError.isError() && paneError.offset < document->characterCount()) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(document);
+        mark.cursor.setPosition(paneError.offset);
+        mark.cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.format.setUnderlineColor(QColor(230, 60, 60));
+        marks.append(mark);
+    }
     ui->characterSheet->setExtraSelections(marks);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->characterSheet && event->type() == QEvent::FocusOut)
+        readPaneEdits();
     if (watched != scene && isHistoryKey(watched, event))
         return true;
     // A drag is one step: the link the release may go on to offer takes the
@@ -230,9 +242,8 @@ void MainWindow::sceneSelectionChanged()
 
 void MainWindow::paneCursorMoved()
 {
-    QTextDocument *document = ui->characterSheet->document();
     // After the user typed into the pane its offsets are no longer the blocks'.
-    if (writingPane || !sheetInSync || document->isUndoAvailable())
+    if (writingPane || !sheetInSync || paneEditsPending())
         return;
     const Character *under = scriptText.characterAt(ui->characterSheet->textCursor().position());
     if (under && under != activeCharacter())
@@ -295,11 +306,16 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
 {
     const QScopedValueRollback<bool> writing(writingPane, true);
     QPlainTextEdit *pane = ui->characterSheet;
-    // Our own writes leave no undo step, so one on the stack means the user
-    // typed into the pane: then only a full write restores the sheet text.
+    // Typing not yet read (or that does not read) leaves the pane's offsets
+    // other than scriptText's: the pane keeps that text unless the user lets
+    // it go, and then only a full write restores the sheet text.
     QTextDocument *document = pane->document();
-    if (document->isUndoAvailable() || document->isRedoAvailable())
+    if (paneEditsPending()) {
+        if (!mayOverwritePaneEdits())
+            return;
+        forgetPaneEdits();
         sheetInSync = false;
+    }
     // The edits count offsets in the generated text; they fit the pane only
     // while it holds as many characters and lines (the document folds a CR LF
     // into one break, and breaks lines at a lone CR). Applied back to front,
@@ -311,6 +327,7 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     if (update.full || !sheetInSync) {
         pane->setPlainText(scriptText.text());
         sheetInSync = true;
+        forgetPaneEdits();
         return;
     }
     if (update.edits.isEmpty())
@@ -330,6 +347,8 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     // The text cursor stays at the start unless something moved it. The view
     // is left alone: every caller of the block-wise path scrolls to the end,
     // and jumping to the top first would repaint the whole pane for nothing.
+    if (applyingPane)
+        return; // the user is typing there: the cursor and the view stay
     if (pane->textCursor().position() != 0 || pane->textCursor().hasSelection())
         pane->setTextCursor(QTextCursor(document));
     pane->horizontalScrollBar()->setValue(0);

@@ -8,6 +8,8 @@
 #include "familytree/charactertoken.h"
 #include "familytree/familytree.h"
 #include "scriptfile/characterfilewriter.h"
+#include "scriptfile/scriptdocument.h"
+#include "scriptfile/scriptpaneedit.h"
 
 #include <QHash>
 #include <QList>
@@ -24,6 +26,7 @@ class QCloseEvent;
 class QFileSystemWatcher;
 class QGraphicsPathItem;
 class QGraphicsScene;
+class QTimer;
 class Ui_MainWindow;
 class WindowFrame;
 
@@ -123,6 +126,7 @@ private:
     QString currentActive() const override;
     CharactersFileState currentFileState() const override;
     void restore(const CharacterSide &side) override;
+    void changeBegins() override;
     void restoreEverything(const CharacterSide &side);
     void setUpHistory();
     // Takes the undo and redo keys from the sheet's fields for the character
@@ -208,6 +212,35 @@ private:
     QHash<QString, QPointF> arrangedBelowTree(const QList<Character *> &records) const;
 
     // (end of characters/)
+
+    // mainwindow/paneediting.cpp: what the user types into the script pane
+    // is read back into the characters.
+    void setUpPaneEditing();
+    void paneContentsChanged(int position, int removed, int added);
+    // Reads what was typed since the last read; applies it as one step when
+    // it reads, else marks the error and keeps the text.
+    void readPaneEdits();
+    void applyPaneEdit(const ScriptPaneEdit &edit);
+    void showPaneError(const ScriptError &error);
+    // Rewrites the pane from the characters, dropping what was typed.
+    void discardPaneEdits();
+    // The pane shows what scriptText holds again.
+    void forgetPaneEdits();
+    void paneContextMenu(const QPoint &position);
+    // Called before the pane is rewritten from the characters while it holds
+    // typed text that does not read: asks whether to drop it. False: the
+    // pane keeps its text, and is read whole the next time.
+    bool mayOverwritePaneEdits();
+    bool paneEditsPending() const { return paneChange.has_value() || paneDetached; }
+    // Unread or unparsed typing: where it lies in the pane.
+    std::optional<ScriptPaneEdit::Changed> paneChange;
+    ScriptError paneError;
+    // The characters changed while the pane kept unparsed text: the pane's
+    // offsets no longer follow scriptText, so it is read whole.
+    bool paneDetached = false;
+    // Set while a pane edit is applied: the rewrite leaves the cursor alone.
+    bool applyingPane = false;
+    QTimer *paneReadTimer = nullptr;
 
     // documents/
 

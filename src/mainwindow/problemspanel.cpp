@@ -3,6 +3,7 @@
 #include "checks/problemlistmodel.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -55,6 +56,13 @@ ProblemsPanel::ProblemsPanel(QWidget *parent)
     m_header->setToolTip(tr("Show or hide the problems"));
     layout->addWidget(m_header);
 
+    m_scriptError = new QLabel(this);
+    m_scriptError->setObjectName("scriptErrorLine");
+    m_scriptError->setTextFormat(Qt::PlainText);
+    m_scriptError->setStyleSheet(QStringLiteral("color: #e64c4c;"));
+    m_scriptError->hide();
+    layout->addWidget(m_scriptError);
+
     m_list = new QListView(this);
     m_list->setObjectName("problemsList");
     m_list->setItemDelegate(new SeverityDelegate(m_list));
@@ -86,6 +94,12 @@ void ProblemsPanel::setModel(ProblemListModel *model)
     if (model)
         connect(model, &ProblemListModel::countsChanged, this, &ProblemsPanel::updateHeader);
     updateHeader();
+}
+
+void ProblemsPanel::setScriptError(const QString &message)
+{
+    m_scriptError->setText(message);
+    m_scriptError->setVisible(!message.isEmpty());
 }
 
 bool ProblemsPanel::isExpanded() const

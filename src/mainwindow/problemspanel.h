@@ -5,6 +5,7 @@
 class ProblemListModel;
 class QListView;
 class QModelIndex;
+class QLabel;
 class QToolButton;
 
 // The problems list under the script pane: a header that names the counts
@@ -23,6 +24,11 @@ public:
     QToolButton *header() const { return m_header; }
     QListView *list() const { return m_list; }
 
+    // One more line above the list for text the script pane could not read;
+    // empty hides it.
+    void setScriptError(const QString &message);
+    QLabel *scriptErrorLine() const { return m_scriptError; }
+
     bool isExpanded() const;
     void setExpanded(bool expanded);
 
@@ -36,5 +42,6 @@ private:
 
     QToolButton *m_header = nullptr;
     QListView *m_list = nullptr;
+    QLabel *m_scriptError = nullptr;
     ProblemListModel *m_model = nullptr;
 };
