@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 
@@ -36,17 +37,21 @@ void MainWindow::setUpHistory()
     QUndoStack &stack = history.stack();
     connect(&stack, &QUndoStack::cleanChanged, this,
             [this](bool clean) { setCharactersModified(!clean); });
-    const auto showSteps = [this] {
+    // Named and enabled when the menu opens: any change of an action in the
+    // menu bar's menus repaints the whole window, which at every step would
+    // cost more than the step. The keys work whatever the state: with
+    // nothing to undo they do nothing.
+    connect(ui->menuCharacters, &QMenu::aboutToShow, this, [this] {
         QUndoStack &steps = history.stack();
         ui->actionUndo->setEnabled(steps.canUndo());
         ui->actionRedo->setEnabled(steps.canRedo());
         ui->actionUndo->setText(steps.canUndo() ? tr("Undo %1").arg(steps.undoText()) : tr("Undo"));
         ui->actionRedo->setText(steps.canRedo() ? tr("Redo %1").arg(steps.redoText()) : tr("Redo"));
-    };
-    connect(&stack, &QUndoStack::indexChanged, this, showSteps);
-    connect(&stack, &QUndoStack::undoTextChanged, this, showSteps);
-    connect(&stack, &QUndoStack::redoTextChanged, this, showSteps);
-    showSteps();
+    });
+    connect(ui->menuCharacters, &QMenu::aboutToHide, this, [this] {
+        ui->actionUndo->setEnabled(true);
+        ui->actionRedo->setEnabled(true);
+    });
     connect(ui->actionUndo, &QAction::triggered, this, &MainWindow::undoCharacters);
     connect(ui->actionRedo, &QAction::triggered, this, &MainWindow::redoCharacters);
 

@@ -213,19 +213,22 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         readPaneEdits();
     if (watched != scene && isHistoryKey(watched, event))
         return true;
-    // A drag is one step, whatever the release goes on to offer.
-    if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease)
+    // A drag is one step: the link the release may go on to offer takes the
+    // move along, else the move is a step of its own once the release is
+    // handled. So the filter hands the release to the scene itself.
+    if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease) {
+        static_cast<QObject *>(scene)->event(event);
         history.commitMoves();
+        return true;
+    }
+    // The token that takes the press (the scene has found it already) makes
+    // its character active.
     if (watched == scene && event->type() == QEvent::GraphicsSceneMousePress) {
-        const auto *press = static_cast<QGraphicsSceneMouseEvent *>(event);
-        const QList<QGraphicsItem *> under = scene->items(
-            press->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
-        for (QGraphicsItem *item : under) {
-            if (item->type() == CharacterToken::Type) {
-                selectCharacter(static_cast<CharacterToken *>(item)->character->id);
-                break;
-            }
-        }
+        static_cast<QObject *>(scene)->event(event);
+        QGraphicsItem *pressed = scene->mouseGrabberItem();
+        if (pressed && pressed->type() == CharacterToken::Type)
+            selectCharacter(static_cast<CharacterToken *>(pressed)->character->id);
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

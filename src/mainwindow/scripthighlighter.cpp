@@ -56,6 +56,7 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument *document)
 void ScriptHighlighter::highlightShownIn(QPlainTextEdit *editor)
 {
     shownIn = editor;
+    shownViewport = editor->viewport();
     // Instead of QSyntaxHighlighter's own colouring of every changed line.
     disconnect(document(), SIGNAL(contentsChange(int, int, int)), this,
                SLOT(_q_reformatBlocks(int, int, int)));
@@ -82,7 +83,8 @@ void ScriptHighlighter::documentEdited(int from, int charsRemoved, int charsAdde
     for (QTextBlock block = first; block.isValid() && block.position() <= from + charsAdded;
          block = block.next())
         block.setUserData(nullptr);
-    shownIn->viewport()->update();
+    if (shownIn)
+        shownIn->viewport()->update();
 }
 
 // Colours the lines in view that are not coloured yet.
@@ -101,7 +103,9 @@ void ScriptHighlighter::highlightShown()
 
 bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (shownIn && watched == shownIn->viewport() && event->type() == QEvent::Paint)
+    // Compared by address first: while the editor is being destroyed its
+    // viewport still sends events here, and it must not be asked for anything.
+    if (event->type() == QEvent::Paint && watched == shownViewport && shownIn)
         highlightShown();
     return QSyntaxHighlighter::eventFilter(watched, event);
 }

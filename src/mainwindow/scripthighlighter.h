@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
-
-class QPlainTextEdit;
 
 // Colours the generated script for the dark theme: block names, keys,
 // quoted values, dates and "yes"; plain values, braces and "=" keep the pane's
@@ -42,6 +42,7 @@ private:
     void highlightShown();
 
     QTextCharFormat formats[7];
-    QPlainTextEdit *shownIn = nullptr;
+    QPointer<QPlainTextEdit> shownIn;
+    const QObject *shownViewport = nullptr;
     bool highlighting = false;
 };
