@@ -286,7 +286,7 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
     QVERIFY2(held(*main).contains(expected), qPrintable(held(*main).join('\n')));
     verifyPaneReadsAsHeld();
     QCOMPARE(main->history.stack().count(), undoBefore + 1);
-    QCOMPARE(main->ui->actionUndo->text(), QStringLiteral("Undo Edit script"));
+    QCOMPARE(main->history.stack().undoText(), QStringLiteral("Edit script"));
     if (!kept.isEmpty())
         QVERIFY(paneText().contains(kept));
     if (QTest::currentDataTag() == QByteArray("link")) {
