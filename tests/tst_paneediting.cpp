@@ -16,7 +16,6 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -287,10 +286,7 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
     QVERIFY2(held(*main).contains(expected), qPrintable(held(*main).join('\n')));
     verifyPaneReadsAsHeld();
     QCOMPARE(main->history.stack().count(), undoBefore + 1);
-    // The Characters menu names the step when it opens.
-    emit main->ui->menuCharacters->aboutToShow();
-    QCOMPARE(main->ui->actionUndo->text(), QStringLiteral("Undo Edit script"));
-    emit main->ui->menuCharacters->aboutToHide();
+    QCOMPARE(main->history.stack().undoText(), QStringLiteral("Edit script"));
     if (!kept.isEmpty())
         QVERIFY(paneText().contains(kept));
     if (QTest::currentDataTag() == QByteArray("link")) {

@@ -311,6 +311,10 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     // it go, and then only a full write restores the sheet text.
     QTextDocument *document = pane->document();
     if (paneEditsPending()) {
+        // Everything is replaced (another file, say): typed text kept for
+        // the characters before is asked about again.
+        if (update.full)
+            paneDetached = false;
         if (!mayOverwritePaneEdits())
             return;
         forgetPaneEdits();

@@ -72,7 +72,10 @@ void MainWindow::paneContentsChanged(int position, int removed, int added)
 
 void MainWindow::readPaneEdits()
 {
-    if (applyingPane || !paneEditsPending())
+    // Not while the pane is written: scriptText is then ahead of it (a
+    // question asked meanwhile moves the focus, and its event loop runs the
+    // timer).
+    if (applyingPane || writingPane || !paneEditsPending())
         return;
     paneReadTimer->stop();
     QTextDocument *document = ui->characterSheet->document();
@@ -192,8 +195,11 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
             token->update();
     }
 
+    // Only blocks that name what changed are rewritten; with nothing changed
+    // there is nothing to rewrite (an empty list would rebuild everything).
     changedRecords = rewrite;
-    updateAllCharacterText();
+    if (!rewrite.isEmpty())
+        updateAllCharacterText();
     qDeleteAll(applied.removed);
     showActiveCharacter();
     refreshActiveMarks();
