@@ -3,6 +3,7 @@
 #include "scriptfile/characterfile.h"
 #include "scriptfile/charactersource.h"
 #include "scriptfile/scriptpaneedit.h"
+#include "support/charactersummary.h"
 #include "support/workedexample.h"
 
 #include <QRandomGenerator>
@@ -99,51 +100,14 @@ struct Pane
     }
 };
 
-QString dynastyOf(const QString &dynasty)
-{
-    return dynasty.startsWith(QLatin1String("dynn_")) ? dynasty.mid(5) : dynasty;
-}
-
-QString line(const Character &c, const QString &script, const QString &father,
-             const QString &mother, const QStringList &spouses)
-{
-    return QStringList({script, c.name, c.sex == QLatin1String("female") ? "female" : "",
-                        dynastyOf(c.dynasty), c.dna, c.culture, c.religion,
-                        c.disallowRandomTraits ? "no random traits" : "", c.traits.join(','),
-                        c.birth, c.death, father, mother, spouses.join(',')})
-        .join(QLatin1Char('|'));
-}
-
 // What the records held say, references by script id as their text writes
 // them: a sheet-made record writes no line for a reference to no one.
 QStringList held(const Pane &pane)
 {
-    QStringList out;
-    for (const Character *c : pane.list) {
-        auto ref = [&](const QString &id) {
-            if (const Character *target = CharacterRegistry::find(pane.map, id))
-                return scriptId(*target);
-            return c->source ? id : QString();
-        };
-        QStringList spouses;
-        for (const QString &spouse : c->spouseIds) {
-            if (!ref(spouse).isEmpty())
-                spouses.append(ref(spouse));
-        }
-        out.append(line(*c, scriptId(*c), ref(c->fatherId), ref(c->motherId), spouses));
-    }
-    return out;
+    return CharacterSummary::held(pane.list, pane.map);
 }
 
-// What reading the whole text gives.
-QStringList readBack(const QString &text)
-{
-    const CharacterFile file = CharacterFile::fromText(text);
-    QStringList out;
-    for (const Character &c : file.characters)
-        out.append(line(c, c.fixedScriptId, c.fatherId, c.motherId, c.spouseIds));
-    return out;
-}
+using CharacterSummary::readBack;
 
 QString field(const Character &c, const QString &name)
 {
@@ -183,8 +147,7 @@ QString typed(QString text, const QStringList &replacements)
 
 QString fields(const Character &c)
 {
-    return line(c, scriptId(c), c.fatherId, c.motherId, c.spouseIds) +
-           (c.source ? "|text" : "|sheet");
+    return CharacterSummary::of(c) + (c.source ? "|text" : "|sheet");
 }
 
 // What an edit changes, comparable between two reads of one text; without

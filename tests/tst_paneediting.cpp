@@ -6,6 +6,7 @@
 #include "mainwindow/problemspanel.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
+#include "support/charactersummary.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -50,50 +51,13 @@ const char fileText[] = "# Barons of the march\n"
                         "\t1072.3.3 = { birth = yes }\n"
                         "}\n";
 
-QString dynastyOf(const QString &dynasty)
-{
-    return dynasty.startsWith(QLatin1String("dynn_")) ? dynasty.mid(5) : dynasty;
-}
-
-QString line(const Character &c, const QString &script, const QString &father,
-             const QString &mother, const QStringList &spouses)
-{
-    return QStringList({script, c.name, c.sex == QLatin1String("female") ? "female" : "",
-                        dynastyOf(c.dynasty), c.dna, c.culture, c.religion,
-                        c.disallowRandomTraits ? "no random traits" : "", c.traits.join(','),
-                        c.birth, c.death, father, mother, spouses.join(',')})
-        .join(QLatin1Char('|'));
-}
-
 // What the window holds, references by script id as the text writes them.
 QStringList held(const MainWindow &window)
 {
-    QStringList out;
-    for (const Character *c : window.characters) {
-        auto ref = [&](const QString &id) {
-            if (const Character *target = CharacterRegistry::find(window.characterMap, id))
-                return scriptId(*target);
-            return c->source ? id : QString();
-        };
-        QStringList spouses;
-        for (const QString &spouse : c->spouseIds) {
-            if (!ref(spouse).isEmpty())
-                spouses.append(ref(spouse));
-        }
-        out.append(line(*c, scriptId(*c), ref(c->fatherId), ref(c->motherId), spouses));
-    }
-    return out;
+    return CharacterSummary::held(window.characters, window.characterMap);
 }
 
-// What reading the whole pane gives.
-QStringList readBack(const QString &text)
-{
-    const CharacterFile file = CharacterFile::fromText(text);
-    QStringList out;
-    for (const Character &c : file.characters)
-        out.append(line(c, c.fixedScriptId, c.fatherId, c.motherId, c.spouseIds));
-    return out;
-}
+using CharacterSummary::readBack;
 
 Character *byScriptId(const MainWindow &window, const QString &id)
 {
