@@ -5,6 +5,7 @@
 #include "characters/scripttext.h"
 #include "checks/problemchecker.h"
 #include "documents/safewriter.h"
+#include "documents/textlines.h"
 #include "familytree/charactertoken.h"
 #include "familytree/familytree.h"
 #include "scriptfile/characterfilewriter.h"
@@ -257,6 +258,12 @@ private:
     // command may go on (saved, or changes to be dropped).
     bool maySetDocumentAside(const QString &question);
     void updateDocumentTitle();
+    // Puts the read-only view in the pane's place, showing lines (of a file
+    // of bytes).
+    void showLargeDocument(TextLines lines, qint64 bytes);
+    void warnUndecodable(const QString &path, const QString &encoding);
+    // What a save writes: the pane's text, or the view's.
+    QString documentText() const;
     // Ties the document to path, whose content is now as fingerprint says.
     void tieDocument(const QString &path, const FileFingerprint &fingerprint);
     void watchDocument();
