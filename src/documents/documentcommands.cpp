@@ -2,18 +2,23 @@
 
 #include "app/windowframe.h"
 #include "documents/filebrowser.h"
+#include "documents/largefileview.h"
 #include "documents/openingprogress.h"
 #include "documents/textfile.h"
 #include "mainwindow/ui_mainwindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextDocumentLayout>
@@ -27,25 +32,19 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
 
 constexpr int statusMessageMs = 3000;
-// Files above this size are opened only after the user agreed.
-constexpr qint64 largeFileBytes = qint64(64) << 20;
-// A pane holding a longer line does not wrap: wrapping lays a line out
-// again and again as it grows, in time that grows with its square.
-constexpr qsizetype longLineChars = 5000;
-// Even unwrapped, the pane lays out a whole line at once, and again after
-// every edit in it, at about two seconds per million characters; longer
-// lines are asked about.
-constexpr qsizetype veryLongLineChars = 1000000;
 // The pane's text is built in pieces of this many characters, with the
 // event loop running in between.
 constexpr qsizetype buildChunkChars = qsizetype(1) << 20;
@@ -58,6 +57,63 @@ QString shownPath(const QString &path)
 QString shownSize(qint64 bytes)
 {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// The read-only view that takes the pane's place for a file too big for
+// it; null until the first such file (unless make).
+LargeFileView *largeFileView(Ui_MainWindow *ui, bool make)
+{
+    auto *view = ui->groupBox_3->findChild<LargeFileView *>(QStringLiteral("largeFileView"));
+    if (view || !make)
+        return view;
+    auto *page = new QWidget(ui->groupBox_3);
+    page->setObjectName(QStringLiteral("largeFilePage"));
+    page->setSizePolicy(ui->openFileEdit->sizePolicy());
+    page->setMinimumSize(ui->openFileEdit->minimumSize());
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *notice = new QLabel(page);
+    notice->setObjectName(QStringLiteral("largeFileNotice"));
+    notice->setWordWrap(true);
+    column->addWidget(notice);
+    view = new LargeFileView(page);
+    view->setObjectName(QStringLiteral("largeFileView"));
+    ui->openFileEdit->ensurePolished();
+    view->setFont(ui->openFileEdit->font());
+    view->setPalette(ui->openFileEdit->palette());
+    column->addWidget(view);
+    page->hide();
+    ui->horizontalLayout_4->addWidget(page);
+    return view;
+}
+
+// The view, when it shows the document in the pane's place.
+LargeFileView *shownLargeFileView(Ui_MainWindow *ui)
+{
+    LargeFileView *view = largeFileView(ui, false);
+    return view && !view->parentWidget()->isHidden() ? view : nullptr;
+}
+
+// The editing pane back in its place, the view emptied.
+void showPane(Ui_MainWindow *ui)
+{
+    if (LargeFileView *view = largeFileView(ui, false)) {
+        const bool focused = view->hasFocus();
+        view->parentWidget()->hide();
+        view->clear();
+        ui->openFileEdit->show();
+        if (focused)
+            ui->openFileEdit->setFocus();
+    }
+}
+
+// Runs work on a thread of its own while the window goes on painting.
+void runAside(const std::function<void()> &work)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    worker->start();
+    while (!worker->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // A document for the pane, built from text in pieces so that the window
@@ -118,6 +174,7 @@ void MainWindow::closeFile()
     if (!maySetDocumentAside(
             tr("You have unsaved changes. Do you want to save them before closing?")))
         return;
+    showPane(ui);
     ui->openFileEdit->setPlainText(QString());
     ui->openFileEdit->document()->setModified(false);
     if (documentWrapMode >= 0)
@@ -197,9 +254,18 @@ bool MainWindow::writeDocument(const QString &path)
     if (documentWatcher && !documentWatcher->files().isEmpty())
         documentWatcher->removePaths(documentWatcher->files());
 
-    // toPlainText() turns non-breaking spaces into ordinary ones.
-    const QString text = ui->openFileEdit->toPlainText();
-    SafeWriter::Result result = TextFile::write(path, text, expected);
+    const QString text = documentText();
+    // A large text is encoded and written off the event loop.
+    const auto write = [&](const std::optional<FileFingerprint> &check) {
+        if (text.size() < (qsizetype(1) << 20))
+            return TextFile::write(path, text, check);
+        ui->statusbar->showMessage(tr("Saving \"%1\"…").arg(shownPath(path)));
+        SafeWriter::Result result;
+        runAside([&] { result = TextFile::write(path, text, check); });
+        ui->statusbar->clearMessage();
+        return result;
+    };
+    SafeWriter::Result result = write(expected);
     if (result.outcome == SafeWriter::Outcome::ChangedOnDisk) {
         QMessageBox box(QMessageBox::Warning, tr("File Changed on Disk"),
                         tr("\"%1\" was changed by another program since it was opened or last "
@@ -212,7 +278,7 @@ bool MainWindow::writeDocument(const QString &path)
         box.setDefaultButton(QMessageBox::Cancel);
         const int answer = box.exec();
         if (answer == QMessageBox::Save) {
-            result = TextFile::write(path, text);
+            result = write(std::nullopt);
         } else {
             if (answer == QMessageBox::Reset && loadDocument(currentFile, true))
                 ui->statusbar->showMessage(tr("File reloaded successfully"), statusMessageMs);
@@ -240,12 +306,15 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
     const QString title = reloading ? tr("Cannot Reload File") : tr("Cannot Open File");
     const QString failure =
         reloading ? tr("Could not reload \"%1\": %2") : tr("Could not open \"%1\": %2");
+    const DocumentLimits &limits = DocumentLimits::current();
     const QFileInfo info(path);
-    if (info.isFile() && info.size() > largeFileBytes) {
+    const bool large = info.isFile() && info.size() > limits.largeFileBytes;
+    if (large) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
             this, tr("Large File"),
-            tr("\"%1\" is %2. Opening it may take a while and needs several times as much "
-               "memory. Do you want to open it?")
+            tr("\"%1\" is %2. A file this large is shown read-only: you can read it, select "
+               "and copy its text and save it under another name, but not edit it. Do you "
+               "want to open it?")
                 .arg(shownPath(path), shownSize(info.size())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
@@ -254,10 +323,13 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
 
     OpeningProgress progress(this, reloading ? tr("Reloading File") : tr("Opening File"),
                              tr("Reading \"%1\"…").arg(shownPath(path)));
-    // Read and decoded on a thread of its own, while the window goes on.
+    // Read and decoded on a thread of its own, while the window goes on;
+    // there too the lines of a file for the read-only view are found.
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
     TextFile::ReadResult result;
+    std::optional<TextLines> lines;
+    bool outOfMemory = false;
     const bool read = progress.runOnThread(
         [&] {
             result = TextFile::read(path, [&](qint64 read, qint64 size) {
@@ -265,6 +337,18 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
                 total = size;
                 return !progress.cancelled;
             });
+            if (!result.ok || progress.cancelled)
+                return;
+            if (large || result.fingerprint.size > limits.largeFileBytes ||
+                result.longestLine > limits.veryLongLineChars) {
+                try {
+                    lines.emplace(std::move(result.text));
+                } catch (const std::bad_alloc &) {
+                    lines.reset();
+                    result.text = QString();
+                    outOfMemory = true;
+                }
+            }
         },
         [&] {
             const qint64 size = total;
@@ -272,27 +356,41 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
         });
     if (!read)
         return false;
-    if (!result.ok) {
-        QMessageBox::warning(this, title, failure.arg(shownPath(path), result.errorMessage));
+    if (!result.ok || outOfMemory) {
+        const QString reason = outOfMemory ? tr("There is not enough memory to show a file of %1.")
+                                                 .arg(shownSize(result.fingerprint.size))
+                                           : result.errorMessage;
+        QMessageBox::warning(this, title, failure.arg(shownPath(path), reason));
         return false;
     }
 
-    if (result.longestLine > veryLongLineChars) {
+    if (!large && result.longestLine > limits.veryLongLineChars) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
             this, tr("Very Long Line"),
-            tr("\"%1\" holds a line of %2 characters. The pane lays out such a line at about "
-               "two seconds per million characters, when it is shown and after every edit, "
-               "and the window is busy meanwhile. Do you want to open it?")
+            tr("\"%1\" holds a line of %2 characters. A file with so long a line is shown "
+               "read-only: you can read it, select and copy its text and save it under "
+               "another name, but not edit it. Do you want to open it?")
                 .arg(shownPath(path), QLocale().toString(result.longestLine)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return false;
     }
 
+    if (lines) {
+        showLargeDocument(std::move(*lines), result.fingerprint.size);
+        tieDocument(path, result.fingerprint);
+        // The view keeps every character as it is, so only undecodable bytes
+        // are changed by a save.
+        if (result.invalidBytes)
+            warnUndecodable(path, result.encoding);
+        return true;
+    }
+    showPane(ui);
+
     QPlainTextEdit *pane = ui->openFileEdit;
     if (documentWrapMode < 0)
         documentWrapMode = pane->lineWrapMode();
-    const auto wrapMode = result.longestLine > longLineChars
+    const auto wrapMode = result.longestLine > limits.longLineChars
                               ? QPlainTextEdit::NoWrap
                               : QPlainTextEdit::LineWrapMode(documentWrapMode);
     if (result.text.size() <= buildChunkChars) {
@@ -326,12 +424,7 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
     tieDocument(path, result.fingerprint);
 
     if (result.invalidBytes)
-        QMessageBox::warning(
-            this, tr("Undecodable Text"),
-            tr("\"%1\" is not valid %2 text. The bytes that could not be decoded are shown "
-               "as replacement characters (%3), and saving the file will write these "
-               "characters in their place.")
-                .arg(shownPath(path), result.encoding, QString(QChar::ReplacementCharacter)));
+        warnUndecodable(path, result.encoding);
     if (result.changedByPane > 0) {
         const QString count = result.changedByPane == 1
                                   ? tr("1 character")
@@ -356,6 +449,48 @@ void MainWindow::tieDocument(const QString &path, const FileFingerprint &fingerp
     ui->openFileEdit->document()->setModified(false);
     updateDocumentTitle();
     watchDocument();
+}
+
+void MainWindow::warnUndecodable(const QString &path, const QString &encoding)
+{
+    QMessageBox::warning(
+        this, tr("Undecodable Text"),
+        tr("\"%1\" is not valid %2 text. The bytes that could not be decoded are shown "
+           "as replacement characters (%3), and saving the file will write these "
+           "characters in their place.")
+            .arg(shownPath(path), encoding, QString(QChar::ReplacementCharacter)));
+}
+
+void MainWindow::showLargeDocument(TextLines lines, qint64 bytes)
+{
+    QPlainTextEdit *pane = ui->openFileEdit;
+    const bool focused = pane->hasFocus();
+    LargeFileView *view = largeFileView(ui, true);
+    auto *notice = view->parentWidget()->findChild<QLabel *>(QStringLiteral("largeFileNotice"));
+    const DocumentLimits &limits = DocumentLimits::current();
+    if (bytes > limits.largeFileBytes)
+        notice->setText(tr("Read-only: this file of %1 is too large to edit here. You can "
+                           "select and copy its text and save it under another name.")
+                            .arg(shownSize(bytes)));
+    else
+        notice->setText(tr("Read-only: this file holds a line of %1 characters, too long to "
+                           "edit here. You can select and copy its text and save it under "
+                           "another name.")
+                            .arg(QLocale().toString(lines.longestLine())));
+    view->setLines(std::move(lines));
+    pane->setPlainText(QString());
+    pane->hide();
+    view->parentWidget()->show();
+    if (focused)
+        view->setFocus();
+}
+
+QString MainWindow::documentText() const
+{
+    if (const LargeFileView *view = shownLargeFileView(ui))
+        return view->lines().text();
+    // toPlainText() turns non-breaking spaces into ordinary ones.
+    return ui->openFileEdit->toPlainText();
 }
 
 void MainWindow::watchDocument()
