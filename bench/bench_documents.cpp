@@ -10,25 +10,31 @@
 // For each file one line: the time from the Open command until the opened
 // file is painted in the window, the longest time the event loop went
 // without a turn meanwhile (how long the window was frozen), and the peak
-// memory of the process while opening; then the time of one keystroke in
-// the opened file, painted.
-#include "app/startup.h"
+// memory of the process while opening; then the time of steps in what
+// opened, painted: a keystroke and a page down in the editing pane, or, in
+// the read-only view that files too big for it get, scroll steps, a cursor
+// step and a jump to the end and back.
 #include "app/windowframe.h"
+#include "documents/largefileview.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "support/benchwindow.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -124,57 +130,92 @@ private:
     QElapsedTimer clock;
 };
 
-void measure(const char *name, const QString &path)
+QString megabytes(double mb)
 {
-    auto *main = new MainWindow();
-    WindowFrame frame(nullptr, main);
-    main->frame = &frame;
-    frame.resize(1280, 800);
-    frame.show();
-    QCoreApplication::processEvents();
+    return QString::number(mb, 'f', 0) + QStringLiteral(" MB");
+}
+
+void printFigure(const Bench::Figure &figure)
+{
+    std::printf("    %-34s median %8.1f ms  (min %8.1f, max %8.1f)\n", qPrintable(figure.name),
+                figure.median(), figure.min(), figure.max());
+}
+
+// Opens path in the program's window through File > Open, its dialog and
+// its questions, and measures what the user waits for; then one step of
+// work in what opened: a keystroke in the editing pane, scroll steps and a
+// jump to the end in the read-only view.
+void measure(const char *name, const QString &path, int runs, const QString &shots)
+{
+    Bench::ProgramWindow window;
+    MainWindow &main = window.main();
     QCoreApplication::processEvents();
 
     resetPeak();
     QElapsedTimer clock;
     clock.start();
+    qint64 freeze = 0;
     {
         Answerer answerer(path);
         StallMeter stalls;
-        main->ui->actionOpen->trigger();
-        // Painted, with the event loop run once more.
-        main->ui->openFileEdit->viewport()->repaint();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        const double usable = double(clock.nsecsElapsed()) / 1e6;
-        const bool opened = main->currentFile == path;
-        const long peak = peakMegabytes();
-
-        // One keystroke at the start of the text, painted.
-        QPlainTextEdit *pane = main->ui->openFileEdit;
-        pane->setFocus();
-        QElapsedTimer keyClock;
-        keyClock.start();
-        QTest::keyClick(pane, Qt::Key_A);
-        pane->viewport()->repaint();
-        QCoreApplication::processEvents();
-        const double keystroke = double(keyClock.nsecsElapsed()) / 1e6;
-        std::printf("%-24s usable after %9.1f ms, longest freeze %7lld ms, peak %6ld MB, "
-                    "keystroke %7.1f ms%s\n",
-                    name, usable, stalls.longest, peak, keystroke, opened ? "" : "  (NOT OPENED)");
-        std::fflush(stdout);
+        main.ui->actionOpen->trigger();
+        // Painted, every event it caused delivered.
+        Bench::settle();
+        freeze = stalls.longest;
     }
-    main->ui->openFileEdit->document()->setModified(false);
+    const double usable = double(clock.nsecsElapsed()) / 1e6;
+    const bool opened = main.currentFile == path;
+    const long peak = peakMegabytes();
+    auto *view = main.findChild<LargeFileView *>(QStringLiteral("largeFileView"));
+    const bool readOnly = view && view->isVisible();
+    std::printf("%-24s usable after %9.1f ms, longest freeze %7lld ms, peak %s%s%s\n", name, usable,
+                freeze, qPrintable(megabytes(peak)), readOnly ? ", read-only view" : "",
+                opened ? "" : "  (NOT OPENED)");
+    std::fflush(stdout);
+    if (!opened)
+        return;
+    if (!shots.isEmpty()) {
+        const QString file =
+            QDir(shots).filePath(QString::fromLatin1(name).replace(' ', '_') + ".png");
+        window.frame().screen()->grabWindow(0).save(file);
+    }
+
+    if (readOnly) {
+        Bench::focus(view);
+        Bench::settle();
+        printFigure(Bench::measure(QStringLiteral("scroll a page down (PageDown)"), runs,
+                                   [&](int) { Bench::key(view, Qt::Key_PageDown); }));
+        printFigure(Bench::measure(QStringLiteral("scroll three lines (wheel)"), runs, [&](int) {
+            Bench::wheel(view->viewport(), view->viewport()->rect().center(), -120, Qt::NoModifier);
+        }));
+        printFigure(Bench::measure(QStringLiteral("cursor one column right"), runs,
+                                   [&](int) { Bench::key(view, Qt::Key_Right); }));
+        printFigure(Bench::measure(
+            QStringLiteral("to the end and back (Ctrl+End/Home)"), runs, [&](int step) {
+                Bench::key(view, step % 2 ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+            }));
+    } else {
+        QPlainTextEdit *pane = main.ui->openFileEdit;
+        Bench::focus(pane);
+        Bench::settle();
+        printFigure(Bench::measure(QStringLiteral("keystroke in the pane"), runs,
+                                   [&](int) { Bench::key(pane, Qt::Key_A); }));
+        printFigure(Bench::measure(QStringLiteral("scroll a page down (PageDown)"), runs,
+                                   [&](int) { Bench::key(pane, Qt::Key_PageDown); }));
+        pane->document()->setModified(false);
+    }
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    Startup::applyTheme(app);
-    const bool quick = qEnvironmentVariableIntValue("DYNAST_BENCH_QUICK") == 1 ||
-                       app.arguments().contains(QStringLiteral("--quick"));
+    Bench::Application app(argc, argv, "bench_documents");
+    const int runs = std::min(app.settings().runs, 9);
+    // DYNAST_BENCH_SHOTS=<folder>: a picture of the screen after each file opened.
+    const QString shots = qEnvironmentVariable("DYNAST_BENCH_SHOTS");
 
     QTemporaryDir dir;
     struct Case
@@ -184,16 +225,16 @@ int main(int argc, char *argv[])
         bool oneLine;
     };
     const QList<Case> cases =
-        quick ? QList<Case>{{"250 KB single line", 250 << 10, true},
-                            {"1 MB single line", 1 << 20, true},
-                            {"4 MB of short lines", 4 << 20, false}}
-              : QList<Case>{{"250 KB single line", 250 << 10, true},
-                            {"50 MB single line", qint64(50) << 20, true},
-                            {"200 MB of short lines", qint64(200) << 20, false}};
+        app.settings().quick ? QList<Case>{{"250 KB single line", 250 << 10, true},
+                                           {"2 MB single line", 2 << 20, true},
+                                           {"4 MB of short lines", 4 << 20, false}}
+                             : QList<Case>{{"250 KB single line", 250 << 10, true},
+                                           {"50 MB single line", qint64(50) << 20, true},
+                                           {"200 MB of short lines", qint64(200) << 20, false}};
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_'));
         writeFile(path, c.size, c.oneLine);
-        measure(c.name, path);
+        measure(c.name, path, runs, shots);
         QFile::remove(path);
     }
     return 0;
