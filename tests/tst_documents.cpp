@@ -1,15 +1,20 @@
 #include "app/windowframe.h"
+#include "documents/largefileview.h"
+#include "documents/textlines.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "support/filesizelimit.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -119,6 +124,8 @@ private slots:
     void asksBeforeOpening();
     void longLinesDoNotWrap();
     void cancelledOpenLeavesPane();
+    void readOnlyView_data();
+    void readOnlyView();
 
 private:
     QTemporaryDir tmp;
@@ -850,6 +857,159 @@ void TestDocuments::cancelledOpenLeavesPane()
     QVERIFY(w.modified());
     QCOMPARE(w.main->currentFile, small);
     QCOMPARE(w.title(), "*" + small);
+}
+
+// Lowers the limits of the editing pane for one test.
+struct LoweredLimits
+{
+    explicit LoweredLimits(qint64 largeFileBytes, qsizetype veryLongLineChars)
+        : saved(DocumentLimits::current())
+    {
+        DocumentLimits::current().largeFileBytes = largeFileBytes;
+        DocumentLimits::current().veryLongLineChars = veryLongLineChars;
+        DocumentLimits::current().longLineChars = qMin(saved.longLineChars, veryLongLineChars);
+    }
+    ~LoweredLimits() { DocumentLimits::current() = saved; }
+    DocumentLimits saved;
+};
+
+// A file too big for the pane (by size, or by one line) opens in the
+// read-only view: it is told, read with keys and mouse, copied from, saved
+// without a change, and the pane comes back for the next document.
+void TestDocuments::readOnlyView_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("large file") << "large"
+                                << "Large File"
+                                << "Read-only: this file of ";
+    QTest::newRow("very long line") << "long line"
+                                    << "Very Long Line"
+                                    << "Read-only: this file holds a line of 6,003 characters";
+}
+
+void TestDocuments::readOnlyView()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, question);
+    QFETCH(QString, notice);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    const QString copyPath = dir.filePath("copy.txt");
+    const QString smallPath = dir.filePath("small.txt");
+    // Characters the pane would change are kept by the view.
+    QString text = QStringLiteral(u"first\rline \u2028 caf\u00E9\n");
+    for (int line = 1; line <= 400; ++line)
+        text += QStringLiteral("line %1 of the file\n").arg(line);
+    text += QString(6000, QLatin1Char('w')) + "END";
+    const QByteArray bytes = text.toUtf8();
+    store(path, bytes);
+    store(smallPath, "small");
+    const LoweredLimits limits(kind == "large" ? 4096 : qint64(1) << 30, 5000);
+
+    Window w;
+    w.frame.resize(900, 700);
+    w.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    w.type("typed");
+    w.dialogs.answer({press(QMessageBox::No), choose(path), press(QMessageBox::Yes)});
+    w.main->ui->actionOpen->trigger();
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Unsaved Changes", "Open File", question}));
+    QVERIFY2(w.dialogs.text(2).contains("is shown read-only"), qPrintable(w.dialogs.text(2)));
+
+    auto *view = w.main->findChild<LargeFileView *>("largeFileView");
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QVERIFY(!w.pane()->isVisible());
+    auto *label = w.main->findChild<QLabel *>("largeFileNotice");
+    QVERIFY(label && label->isVisible());
+    QVERIFY2(label->text().startsWith(notice), qPrintable(label->text()));
+    QCOMPARE(view->lines().text(), text);
+    QCOMPARE(w.title(), path);
+    QVERIFY(!w.modified());
+    QCOMPARE(w.pane()->toPlainText(), QString());
+
+    // Keys move the cursor and scroll; typing changes nothing.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_X);
+    QCOMPARE(view->lines().text(), text);
+    QCOMPARE(w.title(), path);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view->cursorPosition(), text.size());
+    QVERIFY(view->firstLine() > 300);
+    QVERIFY(view->firstColumn() > 5000);
+    QVERIFY(view->pointOf(text.size()).has_value());
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    // Up keeps the column where the line above has it, else goes to its end.
+    QCOMPARE(QGuiApplication::clipboard()->text(), "\n" + QString(6000, QLatin1Char('w')) + "END");
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view->cursorPosition(), 0);
+    QCOMPARE(view->firstLine(), 0);
+    QCOMPARE(view->firstColumn(), 0);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(view->firstLine() > 0);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+
+    // A drag with the mouse from the first line's "line" to the next line's
+    // end selects what lies between, the lone CR and the separator too.
+    const qsizetype from = text.indexOf("line");
+    const qsizetype to = text.indexOf("\n", text.indexOf("line 1 "));
+    const QPoint half(0, view->fontMetrics().height() / 2);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, *view->pointOf(from) + half);
+    QTest::mouseMove(view->viewport(), *view->pointOf(to) + half);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, *view->pointOf(to) + half);
+    QCOMPARE(view->selectedText(), text.mid(from, to - from));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(from, to - from));
+
+    // Save writes nothing unchanged; Save As writes every character as read.
+    const QDateTime written = QFileInfo(path).lastModified().addSecs(-60);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(QFileInfo(path).lastModified(), written);
+    QCOMPARE(contents(path), bytes);
+    w.dialogs.answer({choose(copyPath)});
+    w.main->ui->actionSave_As->trigger();
+    QCOMPARE(contents(copyPath), bytes);
+    QCOMPARE(w.main->currentFile, copyPath);
+    QCOMPARE(w.title(), copyPath);
+    QVERIFY(view->isVisible());
+    // A file deleted from under the view is written anew by Save.
+    QVERIFY(QFile::remove(copyPath));
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(contents(copyPath), bytes);
+    const int asked = w.dialogs.titles().size();
+
+    // Reload keeps the view; Close and Open bring the pane back.
+    w.dialogs.answer({press(QMessageBox::Yes)});
+    w.main->ui->actionReload_File->trigger();
+    if (kind == "large")
+        QCOMPARE(w.dialogs.titles().mid(asked), QStringList{"Large File"});
+    QCOMPARE(w.status(), "File reloaded successfully");
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->lines().text(), text);
+    w.main->ui->actionClose->trigger();
+    QVERIFY(!view->isVisible());
+    QVERIFY(w.pane()->isVisible());
+    QVERIFY(view->lines().text().isEmpty());
+    QCOMPARE(w.title(), "Untitled");
+    w.dialogs.answer({choose(path), press(QMessageBox::Yes)});
+    w.main->ui->actionOpen->trigger();
+    QVERIFY(view->isVisible());
+    w.open(smallPath);
+    QVERIFY(!view->isVisible());
+    QVERIFY(w.pane()->isVisible());
+    QCOMPARE(w.pane()->toPlainText(), "small");
+    w.type("!");
+    QCOMPARE(w.title(), "*" + smallPath);
 }
 
 QTEST_MAIN(TestDocuments)

@@ -1,4 +1,5 @@
 #include "documents/textfile.h"
+#include "documents/textlines.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -23,6 +24,9 @@ private slots:
     void countsWhatThePaneChanges();
     void cancelsAndFingerprints();
     void runsOutOfMemory();
+    void findsLines_data();
+    void findsLines();
+    void cutsPiecesBetweenCharacters();
 };
 
 void TestTextFile::decodes_data()
@@ -193,6 +197,64 @@ void TestTextFile::runsOutOfMemory()
     QVERIFY2(report.startsWith("There is not enough memory to open a file of 512"),
              report.constData());
 #endif
+}
+
+void TestTextFile::findsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("one line") << "one line";
+    QTest::newRow("line feed at the end") << "a\nbc\n";
+    QTest::newRow("empty lines") << "\n\n";
+    QTest::newRow("CR and separators inside lines") << QStringLiteral(u"a\rb\u2028c\u2029\nd");
+    QTest::newRow("long line between short ones")
+        << "x\n" + QString(3000, QLatin1Char('y')) + "\n\nz";
+}
+
+// Lines, their lengths and the line of every position agree with the text
+// split at its line feeds.
+void TestTextFile::findsLines()
+{
+    QFETCH(QString, text);
+    const TextLines lines(text);
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.lineCount(), parts.size());
+    qsizetype start = 0;
+    qsizetype longest = 0;
+    for (qsizetype line = 0; line < parts.size(); ++line) {
+        QCOMPARE(lines.lineStart(line), start);
+        QCOMPARE(lines.lineLength(line), parts.at(line).size());
+        QCOMPARE(lines.piece(line, 0, parts.at(line).size() + 5).text.toString(), parts.at(line));
+        QCOMPARE(lines.position(line, 1 << 30), start + parts.at(line).size());
+        longest = qMax(longest, parts.at(line).size());
+        start += parts.at(line).size() + 1;
+    }
+    QCOMPARE(lines.longestLine(), longest);
+    for (qsizetype position = 0; position <= text.size(); ++position)
+        QCOMPARE(lines.lineAt(position), text.left(position).count(QLatin1Char('\n')));
+    QCOMPARE(lines.position(-1, -1), 0);
+    QCOMPARE(lines.position(parts.size(), 0), lines.lineStart(parts.size() - 1));
+}
+
+// Neither a piece of a line nor a cursor step splits a surrogate pair, and
+// a row shows every character as one.
+void TestTextFile::cutsPiecesBetweenCharacters()
+{
+    // a b (high low) c d: the pair is at 2 and 3.
+    const TextLines lines(QStringLiteral(u"ab\U0001D11Ecd\nx"));
+    QCOMPARE(lines.piece(0, 3, 2).column, 2);
+    QCOMPARE(lines.piece(0, 3, 2).text.toString(), QStringLiteral(u"\U0001D11E"));
+    QCOMPARE(lines.piece(0, 0, 3).text.toString(), "ab");
+    QCOMPARE(lines.piece(0, 1, 100).text.toString(), QStringLiteral(u"b\U0001D11Ecd"));
+    QCOMPARE(lines.piece(0, 10, 5).column, 6);
+    QVERIFY(lines.piece(0, 10, 5).text.isEmpty());
+    QCOMPARE(lines.nextPosition(2), 4);
+    QCOMPARE(lines.previousPosition(4), 2);
+    QCOMPARE(lines.nextPosition(lines.size()), lines.size());
+    QCOMPARE(lines.previousPosition(0), 0);
+
+    const QString shown = TextLines::shown(QStringLiteral(u"\r\u2028\t\u0001a\u00A0"));
+    QCOMPARE(shown, QStringLiteral(u"\u240D\u21B5\t\u2401a\u00A0"));
 }
 
 QTEST_MAIN(TestTextFile)

@@ -226,6 +226,33 @@ void LargeFileView::changeEvent(QEvent *event)
         updateScrollBars();
 }
 
+qsizetype LargeFileView::columnBefore(qsizetype line, qsizetype column, qreal x) const
+{
+    const qreal average = std::max(1, fontMetrics().averageCharWidth());
+    qsizetype count = std::max<qsizetype>(64, qsizetype(2 * x / average) + 8);
+    while (true) {
+        const qsizetype first = std::max<qsizetype>(0, column - count);
+        const TextLines::Piece piece = text.piece(line, first, column - first);
+        QTextLayout layout(TextLines::shown(piece.text), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTabStopDistance(25.0);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        if (!laid.isValid()) {
+            layout.endLayout();
+            return piece.column;
+        }
+        laid.setLineWidth(std::numeric_limits<int>::max() / 4);
+        layout.endLayout();
+        const qreal width = laid.naturalTextWidth();
+        if (width >= x || first == 0 || count > (qsizetype(1) << 24))
+            return piece.column + std::max(0, laid.xToCursor(width - x));
+        count *= 2;
+    }
+}
+
 void LargeFileView::ensureCursorVisible()
 {
     const qsizetype line = text.lineAt(cursor);
@@ -236,17 +263,16 @@ void LargeFileView::ensureCursorVisible()
         topLine = line - fullRows + 1;
 
     const qsizetype column = cursor - text.lineStart(line);
-    const qsizetype columns =
-        std::max<qsizetype>(1, viewport()->width() / std::max(1, fontMetrics().averageCharWidth()));
+    const qreal width = viewport()->width() - margin();
     if (column < leftColumn) {
-        leftColumn = std::max<qsizetype>(0, column - columns / 4);
+        leftColumn = columnBefore(line, column, width / 4);
     } else {
         const Row row = layRow(line);
         const bool beyond = column > row.column + row.length ||
                             margin() + row.layout->lineAt(0).cursorToX(int(column - row.column)) >
                                 viewport()->width() - 2 * margin();
         if (beyond)
-            leftColumn = std::max<qsizetype>(0, column - columns * 3 / 4);
+            leftColumn = columnBefore(line, column, width * 3 / 4);
     }
     settingBars = true;
     verticalScrollBar()->setValue(int(topLine / lineUnit));

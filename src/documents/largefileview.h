@@ -70,6 +70,8 @@ private:
     // The laid-out columns of line from the first column in sight: enough
     // of them to fill the viewport's width.
     Row layRow(qsizetype line) const;
+    // The first column to show so that column lies x pixels into the row.
+    qsizetype columnBefore(qsizetype line, qsizetype column, qreal x) const;
     void updateScrollBars();
     void ensureCursorVisible();
     void moveCursor(qsizetype position, bool keepAnchor);
