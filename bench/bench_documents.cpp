@@ -213,7 +213,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     Bench::Application app(argc, argv, "bench_documents");
-    const int runs = std::min(app.settings().runs, 9);
+    const int runs = app.settings().runs;
     // DYNAST_BENCH_SHOTS=<folder>: a picture of the screen after each file opened.
     const QString shots = qEnvironmentVariable("DYNAST_BENCH_SHOTS");
 

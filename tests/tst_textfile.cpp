@@ -141,7 +141,7 @@ void TestTextFile::cancelsAndFingerprints()
     result = TextFile::read(path);
     QVERIFY(result.ok);
     QCOMPARE(result.longestLine, bytes.size());
-    QCOMPARE(result.fingerprint.sha256, FileFingerprint::of(path).sha256);
+    QCOMPARE(result.fingerprint.contentHash, FileFingerprint::of(path).contentHash);
     QVERIFY(result.fingerprint.matchesDisk(path));
 }
 

@@ -553,7 +553,7 @@ void MainWindow::checkDocumentOnDisk()
         unchanged = known.matchesDisk(path);
         if (!unchanged) {
             now = FileFingerprint::of(path);
-            declinedAgain = declined.exists && now.sha256 == declined.sha256;
+            declinedAgain = declined.exists && now.contentHash == declined.contentHash;
         }
     }));
     checker->start();

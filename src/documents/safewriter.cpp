@@ -29,7 +29,7 @@ QString tr(const char *text)
 
 QByteArray hashOf(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(bytes, FileFingerprint::hashAlgorithm);
 }
 
 bool writeAll(QFileDevice &file, const char *data, qint64 size)
@@ -248,13 +248,13 @@ FileFingerprint FileFingerprint::of(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return fingerprint;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(FileFingerprint::hashAlgorithm);
     if (!hash.addData(&file))
         return fingerprint;
     fingerprint.exists = true;
     fingerprint.size = info.size();
     fingerprint.modified = info.lastModified();
-    fingerprint.sha256 = hash.result();
+    fingerprint.contentHash = hash.result();
     return fingerprint;
 }
 
@@ -264,7 +264,7 @@ FileFingerprint FileFingerprint::written(const QString &path, const QByteArray &
     fingerprint.exists = true;
     fingerprint.size = bytes.size();
     fingerprint.modified = QFileInfo(path).lastModified();
-    fingerprint.sha256 = hashOf(bytes);
+    fingerprint.contentHash = hashOf(bytes);
     return fingerprint;
 }
 
@@ -277,7 +277,7 @@ bool FileFingerprint::matchesDisk(const QString &path) const
         return false;
     if (info.lastModified() == modified)
         return true;
-    return FileFingerprint::of(path).sha256 == sha256;
+    return FileFingerprint::of(path).contentHash == contentHash;
 }
 
 SafeWriter::Result SafeWriter::write(const QString &path, const QByteArray &bytes,

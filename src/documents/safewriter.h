@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 
@@ -8,14 +9,18 @@
 
 // What a file on disk was at one moment: enough to tell later whether some
 // other program has changed it. Size and modification time are the quick
-// test; the SHA-256 of the content decides, so that a file only touched does
+// test; a hash of the content decides, so that a file only touched does
 // not count as changed.
 struct FileFingerprint
 {
     bool exists = false;
     qint64 size = 0;
     QDateTime modified;
-    QByteArray sha256;
+    QByteArray contentHash;
+
+    // BLAKE2b: as safe against chance collisions as SHA-256, and several
+    // times faster in Qt, which matters for files of hundreds of megabytes.
+    static constexpr QCryptographicHash::Algorithm hashAlgorithm = QCryptographicHash::Blake2b_256;
 
     // Reads the whole file; exists is false when it cannot be read.
     static FileFingerprint of(const QString &path);

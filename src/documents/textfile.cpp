@@ -36,7 +36,8 @@ TextFile::ReadResult decode(const QByteArray &data)
         unitSize = 4;
     result.invalidBytes = decoder.hasError() || data.size() % unitSize != 0;
     result.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.contains(QLatin1Char('\r'))) // a quick look spares a slow replace
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.changedByPane = TextFile::changedByPane(text);
     result.longestLine = TextFile::longestLine(text);
     result.text = std::move(text);
@@ -77,7 +78,7 @@ TextFile::ReadResult TextFile::read(const QString &path, const Progress &progres
         const qint64 size = file.size();
         QByteArray data;
         data.reserve(size);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        QCryptographicHash hash(FileFingerprint::hashAlgorithm);
         while (true) {
             if (progress && !progress(data.size(), size)) {
                 result.cancelled = true;
@@ -98,7 +99,7 @@ TextFile::ReadResult TextFile::read(const QString &path, const Progress &progres
         result.fingerprint.exists = true;
         result.fingerprint.size = data.size();
         result.fingerprint.modified = info.lastModified();
-        result.fingerprint.sha256 = hash.result();
+        result.fingerprint.contentHash = hash.result();
     } catch (const std::bad_alloc &) {
         result = ReadResult();
         result.errorMessage = tr("There is not enough memory to open a file of %1.")
@@ -132,11 +133,12 @@ SafeWriter::Result TextFile::write(const QString &path, const QString &text,
 
 qsizetype TextFile::changedByPane(const QString &text)
 {
+    // Branch-free, so that the compiler can count many units at a time.
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
     qsizetype count = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        count +=
-            u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0x00A0;
+    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+        const char16_t u = units[i];
+        count += (u == u'\r') | (u == 0x00A0) | ((u | 1) == 0x2029) | ((u | 1) == 0xFDD1);
     }
     return count;
 }
