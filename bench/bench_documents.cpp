@@ -185,7 +185,11 @@ void measure(const char *name, const QString &path, int runs, const QString &sho
         Bench::settle();
         printFigure(Bench::measure(QStringLiteral("scroll a page down (PageDown)"), runs,
                                    [&](int) { Bench::key(view, Qt::Key_PageDown); }));
-        printFigure(Bench::measure(QStringLiteral("scroll three lines (wheel)"), runs, [&](int) {
+        // One long line scrolls sideways.
+        const bool oneLine = view->lines().lineCount() == 1;
+        const QString wheelName =
+            oneLine ? QStringLiteral("scroll sideways (wheel)") : QStringLiteral("scroll (wheel)");
+        printFigure(Bench::measure(wheelName, runs, [&](int) {
             Bench::wheel(view->viewport(), view->viewport()->rect().center(), -120, Qt::NoModifier);
         }));
         printFigure(Bench::measure(QStringLiteral("cursor one column right"), runs,
@@ -230,6 +234,8 @@ int main(int argc, char *argv[])
                                            {"4 MB of short lines", 4 << 20, false}}
                              : QList<Case>{{"250 KB single line", 250 << 10, true},
                                            {"50 MB single line", qint64(50) << 20, true},
+                                           // The largest file the editing pane takes.
+                                           {"60 MB of short lines", qint64(60) << 20, false},
                                            {"200 MB of short lines", qint64(200) << 20, false}};
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_'));

@@ -24,6 +24,7 @@
 #include <QStringConverter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -952,6 +953,12 @@ void TestDocuments::readOnlyView()
     QCOMPARE(view->firstColumn(), 0);
     QTest::keyClick(view, Qt::Key_PageDown);
     QVERIFY(view->firstLine() > 0);
+    // The wheel with Shift goes sideways.
+    const QPointF inside(10, 10);
+    QWheelEvent wheel(inside, view->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    QVERIFY(view->firstColumn() > 0);
     QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
 
     // A drag with the mouse from the first line's "line" to the next line's

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -457,6 +458,26 @@ void LargeFileView::contextMenuEvent(QContextMenuEvent *event)
     QAction *all = menu.addAction(tr("Select All"), this, &LargeFileView::selectAll);
     all->setShortcut(QKeySequence::SelectAll);
     menu.exec(event->globalPos());
+}
+
+void LargeFileView::wheelEvent(QWheelEvent *event)
+{
+    // The wheel goes sideways with Shift, and when there is nothing to
+    // scroll up and down (one long line).
+    const QPoint angle = event->angleDelta();
+    const bool sideways =
+        angle.x() == 0 && angle.y() != 0 &&
+        ((event->modifiers() & Qt::ShiftModifier) || verticalScrollBar()->maximum() == 0);
+    if (!sideways) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    QWheelEvent turned(event->position(), event->globalPosition(),
+                       QPoint(event->pixelDelta().y(), 0), QPoint(angle.y(), 0), event->buttons(),
+                       event->modifiers() & ~Qt::ShiftModifier, event->phase(), event->inverted(),
+                       event->source());
+    QCoreApplication::sendEvent(horizontalScrollBar(), &turned);
+    event->setAccepted(turned.isAccepted());
 }
 
 void LargeFileView::focusInEvent(QFocusEvent *event)
