@@ -123,6 +123,7 @@ private slots:
     void changedOnDiskWhileOpen();
     void asksBeforeOpening_data();
     void asksBeforeOpening();
+    void longLinesDoNotWrap_data();
     void longLinesDoNotWrap();
     void cancelledOpenLeavesPane();
     void readOnlyView_data();
@@ -805,25 +806,47 @@ void TestDocuments::asksBeforeOpening()
     QCOMPARE(w.main->currentFile, QString());
 }
 
+// A file with long lines turns wrapping and shaping off in the pane (both
+// relay the whole line out at every keystroke); the next file, or Close,
+// turns them on again. Small files go into the pane at once, others are
+// built in pieces.
+void TestDocuments::longLinesDoNotWrap_data()
+{
+    QTest::addColumn<int>("longLines");
+    QTest::newRow("set at once") << 1;
+    QTest::newRow("built in pieces") << 60;
+}
+
 void TestDocuments::longLinesDoNotWrap()
 {
+    QFETCH(int, longLines);
     QTemporaryDir dir;
     const QString longPath = dir.filePath("long.txt");
     const QString shortPath = dir.filePath("short.txt");
-    store(longPath, "short line\n" + QByteArray(20000, 'x') + "\n");
+    QByteArray bytes = "short line\n";
+    for (int line = 0; line < longLines; ++line)
+        bytes += QByteArray(20000, 'x') + "\n";
+    store(longPath, bytes);
     store(shortPath, "short line\n");
     Window w;
     w.frame.show();
+    const auto shaping = [&] {
+        return !(w.pane()->document()->defaultFont().styleStrategy() & QFont::PreferNoShaping);
+    };
     const auto wrapped = w.pane()->lineWrapMode();
     QCOMPARE(wrapped, QPlainTextEdit::WidgetWidth);
+    QVERIFY(shaping());
     w.open(longPath);
     QCOMPARE(w.pane()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(w.pane()->toPlainText().size(), 20000 + 12);
+    QVERIFY(!shaping());
+    QCOMPARE(w.pane()->toPlainText().size(), bytes.size());
     w.open(shortPath);
     QCOMPARE(w.pane()->lineWrapMode(), wrapped);
+    QVERIFY(shaping());
     w.open(longPath);
     w.main->ui->actionClose->trigger();
     QCOMPARE(w.pane()->lineWrapMode(), wrapped);
+    QVERIFY(shaping());
 }
 
 // A file that takes a while shows a progress dialog; its Cancel leaves the

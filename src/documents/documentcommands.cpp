@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,15 +117,25 @@ void runAside(const std::function<void()> &work)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The font of the pane's document. Without shaping (kerning, ligatures) a
+// long line lays out in about a third of the time, after every keystroke.
+QFont documentFont(const QPlainTextEdit *pane, bool longLines)
+{
+    QFont font = pane->font();
+    if (longLines)
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 // A document for the pane, built from text in pieces so that the window
 // stays alive; null when cancelled.
-QTextDocument *buildDocument(const QString &text, const QTextDocument *like,
+QTextDocument *buildDocument(const QString &text, const QTextDocument *like, const QFont &font,
                              OpeningProgress &progress)
 {
     // No layout while the text goes in: a layout would lay out a long line
     // again for every piece added to it.
     auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(like->defaultFont());
+    document->setDefaultFont(font);
     document->setDefaultTextOption(like->defaultTextOption());
     document->setDocumentMargin(like->documentMargin());
     document->setUndoRedoEnabled(false);
@@ -176,6 +187,7 @@ void MainWindow::closeFile()
         return;
     showPane(ui);
     ui->openFileEdit->setPlainText(QString());
+    ui->openFileEdit->document()->setDefaultFont(documentFont(ui->openFileEdit, false));
     ui->openFileEdit->document()->setModified(false);
     if (documentWrapMode >= 0)
         ui->openFileEdit->setLineWrapMode(QPlainTextEdit::LineWrapMode(documentWrapMode));
@@ -390,11 +402,14 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
     QPlainTextEdit *pane = ui->openFileEdit;
     if (documentWrapMode < 0)
         documentWrapMode = pane->lineWrapMode();
-    const auto wrapMode = result.longestLine > limits.longLineChars
-                              ? QPlainTextEdit::NoWrap
-                              : QPlainTextEdit::LineWrapMode(documentWrapMode);
+    const bool longLines = result.longestLine > limits.longLineChars;
+    const auto wrapMode =
+        longLines ? QPlainTextEdit::NoWrap : QPlainTextEdit::LineWrapMode(documentWrapMode);
+    const QFont font = documentFont(pane, longLines);
     if (result.text.size() <= buildChunkChars) {
         pane->setLineWrapMode(wrapMode);
+        if (pane->document()->defaultFont() != font)
+            pane->document()->setDefaultFont(font);
         pane->setPlainText(result.text);
     } else {
         // Built aside in pieces, so that the window goes on and a cancel
@@ -402,7 +417,7 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
         QTextDocument *document = nullptr;
         progress.setLabel(tr("Preparing \"%1\"…").arg(shownPath(path)));
         try {
-            document = buildDocument(result.text, pane->document(), progress);
+            document = buildDocument(result.text, pane->document(), font, progress);
         } catch (const std::bad_alloc &) {
             QMessageBox::warning(
                 this, title,
