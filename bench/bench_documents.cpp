@@ -221,7 +221,6 @@ int main(int argc, char *argv[])
     // DYNAST_BENCH_SHOTS=<folder>: a picture of the screen after each file opened.
     const QString shots = qEnvironmentVariable("DYNAST_BENCH_SHOTS");
 
-    QTemporaryDir dir;
     struct Case
     {
         const char *name;
@@ -235,13 +234,27 @@ int main(int argc, char *argv[])
                              : QList<Case>{{"250 KB single line", 250 << 10, true},
                                            {"50 MB single line", qint64(50) << 20, true},
                                            // The largest file the editing pane takes.
-                                           {"60 MB of short lines", qint64(60) << 20, false},
+                                           {"16 MB of short lines", qint64(16) << 20, false},
                                            {"200 MB of short lines", qint64(200) << 20, false}};
-    for (const Case &c : cases) {
+    // Each file in a process of its own, so that its peak memory is its own.
+    if (app.hasArgument(QStringLiteral("--child"))) {
+        const Case &c = cases.value(app.argumentValue(QStringLiteral("--case")).toInt());
+        QTemporaryDir dir;
         const QString path = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_'));
         writeFile(path, c.size, c.oneLine);
         measure(c.name, path, runs, shots);
         QFile::remove(path);
+        return 0;
+    }
+    for (int i = 0; i < cases.size(); ++i) {
+        QStringList arguments{QStringLiteral("--child"), QStringLiteral("--case"),
+                              QString::number(i)};
+        if (app.settings().quick)
+            arguments << QStringLiteral("--quick");
+        const QByteArray printed = Bench::runChild(arguments);
+        std::printf("%s", printed.isEmpty() ? "!! the benchmark of this file failed\n"
+                                            : printed.constData());
+        std::fflush(stdout);
     }
     return 0;
 }

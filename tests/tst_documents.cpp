@@ -93,6 +93,20 @@ struct Window
 
 using TestSupport::FileSizeLimit;
 
+// Sets the limits of the editing pane for one test.
+struct PaneLimits
+{
+    explicit PaneLimits(qint64 largeFileBytes, qsizetype veryLongLineChars)
+        : saved(DocumentLimits::current())
+    {
+        DocumentLimits::current().largeFileBytes = largeFileBytes;
+        DocumentLimits::current().veryLongLineChars = veryLongLineChars;
+        DocumentLimits::current().longLineChars = qMin(saved.longLineChars, veryLongLineChars);
+    }
+    ~PaneLimits() { DocumentLimits::current() = saved; }
+    DocumentLimits saved;
+};
+
 } // namespace
 
 class TestDocuments : public QObject
@@ -772,9 +786,9 @@ void TestDocuments::asksBeforeOpening_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("start");
-    QTest::newRow("above 64 MB") << "large"
-                                 << "Large File"
-                                 << "\" is 65.0 MB.";
+    QTest::newRow("a large file") << "large"
+                                  << "Large File"
+                                  << "\" is 65.0 MB.";
     QTest::newRow("a line of millions of characters") << "long line"
                                                       << "Very Long Line"
                                                       << "\" holds a line of 1,100,000 characters.";
@@ -864,6 +878,8 @@ void TestDocuments::cancelledOpenLeavesPane()
     store(big, lines);
     lines.clear();
 
+    // Not so large that it is asked about, and shown read-only.
+    const PaneLimits limits(qint64(1) << 30, DocumentLimits::current().veryLongLineChars);
     Window w;
     w.frame.show();
     w.open(small);
@@ -882,20 +898,6 @@ void TestDocuments::cancelledOpenLeavesPane()
     QCOMPARE(w.main->currentFile, small);
     QCOMPARE(w.title(), "*" + small);
 }
-
-// Lowers the limits of the editing pane for one test.
-struct LoweredLimits
-{
-    explicit LoweredLimits(qint64 largeFileBytes, qsizetype veryLongLineChars)
-        : saved(DocumentLimits::current())
-    {
-        DocumentLimits::current().largeFileBytes = largeFileBytes;
-        DocumentLimits::current().veryLongLineChars = veryLongLineChars;
-        DocumentLimits::current().longLineChars = qMin(saved.longLineChars, veryLongLineChars);
-    }
-    ~LoweredLimits() { DocumentLimits::current() = saved; }
-    DocumentLimits saved;
-};
 
 // A file too big for the pane (by size, or by one line) opens in the
 // read-only view: it is told, read with keys and mouse, copied from, saved
@@ -930,7 +932,7 @@ void TestDocuments::readOnlyView()
     const QByteArray bytes = text.toUtf8();
     store(path, bytes);
     store(smallPath, "small");
-    const LoweredLimits limits(kind == "large" ? 4096 : qint64(1) << 30, 5000);
+    const PaneLimits limits(kind == "large" ? 4096 : qint64(1) << 30, 5000);
 
     Window w;
     w.frame.resize(900, 700);

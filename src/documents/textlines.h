@@ -12,8 +12,9 @@
 struct DocumentLimits
 {
     // Files above this size are opened only after the user agreed, and
-    // read-only.
-    qint64 largeFileBytes = qint64(64) << 20;
+    // read-only. The pane takes about a second to lay out every fifty
+    // megabytes once it holds them, with the window frozen meanwhile.
+    qint64 largeFileBytes = qint64(16) << 20;
     // A pane holding a longer line does not wrap: wrapping lays a line out
     // again and again as it grows, in time that grows with its square.
     qsizetype longLineChars = 5000;
