@@ -174,11 +174,15 @@ void measure(const char *name, const QString &path, int runs, const QString &sho
     std::fflush(stdout);
     if (!opened)
         return;
-    if (!shots.isEmpty()) {
-        const QString file =
-            QDir(shots).filePath(QString::fromLatin1(name).replace(' ', '_') + ".png");
+    const auto shoot = [&](const char *suffix) {
+        if (shots.isEmpty())
+            return;
+        Bench::settle();
+        const QString file = QDir(shots).filePath(QString::fromLatin1(name).replace(' ', '_') +
+                                                  QString::fromLatin1(suffix) + ".png");
         window.frame().screen()->grabWindow(0).save(file);
-    }
+    };
+    shoot("");
 
     if (readOnly) {
         Bench::focus(view);
@@ -198,6 +202,11 @@ void measure(const char *name, const QString &path, int runs, const QString &sho
             QStringLiteral("to the end and back (Ctrl+End/Home)"), runs, [&](int step) {
                 Bench::key(view, step % 2 ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
             }));
+        // The end of the text, its last characters selected.
+        Bench::key(view, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 12; ++i)
+            Bench::key(view, Qt::Key_Left, Qt::ShiftModifier);
+        shoot("_at_the_end");
     } else {
         QPlainTextEdit *pane = main.ui->openFileEdit;
         Bench::focus(pane);
