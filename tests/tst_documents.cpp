@@ -137,6 +137,8 @@ private slots:
     void changedOnDiskWhileOpen();
     void asksBeforeOpening_data();
     void asksBeforeOpening();
+    void editsLargeFileAnyway_data();
+    void editsLargeFileAnyway();
     void longLinesDoNotWrap_data();
     void longLinesDoNotWrap();
     void cancelledOpenLeavesPane();
@@ -786,12 +788,14 @@ void TestDocuments::asksBeforeOpening_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("decline");
     QTest::newRow("a large file") << "large"
                                   << "Large File"
-                                  << "\" is 65.0 MB.";
-    QTest::newRow("a line of millions of characters") << "long line"
-                                                      << "Very Long Line"
-                                                      << "\" holds a line of 1,100,000 characters.";
+                                  << "\" is 65.0 MB." << int(QMessageBox::Cancel);
+    QTest::newRow("a line of millions of characters")
+        << "long line"
+        << "Very Long Line"
+        << "\" holds a line of 1,100,000 characters." << int(QMessageBox::No);
 }
 
 void TestDocuments::asksBeforeOpening()
@@ -799,6 +803,7 @@ void TestDocuments::asksBeforeOpening()
     QFETCH(QString, kind);
     QFETCH(QString, title);
     QFETCH(QString, start);
+    QFETCH(int, decline);
     QTemporaryDir dir;
     const QString path = dir.filePath("asked.txt");
     if (kind == "large") {
@@ -810,7 +815,7 @@ void TestDocuments::asksBeforeOpening()
     }
     Window w;
     w.type("kept");
-    w.dialogs.answer({press(QMessageBox::No), choose(path), press(QMessageBox::No)});
+    w.dialogs.answer({press(QMessageBox::No), choose(path), press(decline)});
     w.main->ui->actionOpen->trigger();
     QCOMPARE(w.dialogs.titles(), (QStringList{"Unsaved Changes", "Open File", title}));
     QVERIFY2(w.dialogs.text(2).startsWith("\"" + QDir::toNativeSeparators(path) + start),
@@ -818,6 +823,53 @@ void TestDocuments::asksBeforeOpening()
     QCOMPARE(w.pane()->toPlainText(), "kept");
     QVERIFY(w.modified());
     QCOMPARE(w.main->currentFile, QString());
+}
+
+// A large file the pane can still hold may be taken into it on request;
+// one beyond that is offered read-only only.
+void TestDocuments::editsLargeFileAnyway_data()
+{
+    QTest::addColumn<qint64>("editableBytes");
+    QTest::newRow("pane may hold it") << (qint64(1) << 20);
+    QTest::newRow("too large for the pane") << qint64(6000);
+}
+
+void TestDocuments::editsLargeFileAnyway()
+{
+    QFETCH(qint64, editableBytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.txt");
+    QByteArray bytes;
+    for (int line = 1; line <= 500; ++line)
+        bytes += "line " + QByteArray::number(line) + " of a large file\n";
+    store(path, bytes);
+    PaneLimits limits(4096, 1000000);
+    DocumentLimits::current().editableFileBytes = editableBytes;
+    const bool editable = bytes.size() <= editableBytes;
+
+    Window w;
+    bool offered = false;
+    w.dialogs.answer({choose(path), [&](QWidget *modal) {
+                          auto *box = qobject_cast<QMessageBox *>(modal);
+                          QVERIFY(box);
+                          QAbstractButton *edit = box->button(QMessageBox::Open);
+                          offered = edit != nullptr;
+                          QCOMPARE(box->button(QMessageBox::Yes)->text(), "Open Read-Only");
+                          (edit ? edit : box->button(QMessageBox::Yes))->click();
+                      }});
+    w.main->ui->actionOpen->trigger();
+    QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Large File"}));
+    QCOMPARE(offered, editable);
+    QCOMPARE(w.dialogs.text(1).contains("edit it in the pane"), editable);
+    auto *view = w.main->findChild<LargeFileView *>("largeFileView");
+    QCOMPARE(view && view->isVisibleTo(w.main), !editable);
+    QCOMPARE(w.pane()->toPlainText().toUtf8(), editable ? bytes : QByteArray());
+    QCOMPARE(w.main->currentFile, path);
+    if (!editable)
+        return;
+    w.type("edited");
+    w.main->ui->actionSave->trigger();
+    QCOMPARE(contents(path), bytes + "edited");
 }
 
 // A file with long lines turns wrapping and shaping off in the pane (both

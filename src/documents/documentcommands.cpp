@@ -321,15 +321,27 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
     const DocumentLimits &limits = DocumentLimits::current();
     const QFileInfo info(path);
     const bool large = info.isFile() && info.size() > limits.largeFileBytes;
+    // Up to the editable size the user may still take the pane and its
+    // freeze; above it the pane could not hold the file at all.
+    bool editAnyway = false;
     if (large) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, tr("Large File"),
+        const bool editable = info.size() <= limits.editableFileBytes;
+        QString question =
             tr("\"%1\" is %2. A file this large is shown read-only: you can read it, select "
-               "and copy its text and save it under another name, but not edit it. Do you "
-               "want to open it?")
-                .arg(shownPath(path), shownSize(info.size())),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+               "and copy its text and save it under another name, but not edit it.")
+                .arg(shownPath(path), shownSize(info.size()));
+        if (editable)
+            question += tr(" You can also edit it in the pane, which then freezes the window "
+                           "for a few seconds while it takes the text in.");
+        QMessageBox box(QMessageBox::Question, tr("Large File"),
+                        question + tr(" Do you want to open it?"), QMessageBox::NoButton, this);
+        box.addButton(QMessageBox::Yes)->setText(tr("Open Read-Only"));
+        if (editable)
+            box.addButton(QMessageBox::Open)->setText(tr("Edit Anyway"));
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        const int answer = box.exec();
+        editAnyway = answer == QMessageBox::Open;
+        if (answer != QMessageBox::Yes && !editAnyway)
             return false;
     }
 
@@ -351,8 +363,9 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
             });
             if (!result.ok || progress.cancelled)
                 return;
-            if (large || result.fingerprint.size > limits.largeFileBytes ||
-                result.longestLine > limits.veryLongLineChars) {
+            const bool tooLarge =
+                !editAnyway && (large || result.fingerprint.size > limits.largeFileBytes);
+            if (tooLarge || result.longestLine > limits.veryLongLineChars) {
                 try {
                     lines.emplace(std::move(result.text));
                 } catch (const std::bad_alloc &) {

@@ -15,6 +15,8 @@ struct DocumentLimits
     // read-only. The pane takes about a second to lay out every fifty
     // megabytes once it holds them, with the window frozen meanwhile.
     qint64 largeFileBytes = qint64(16) << 20;
+    // Up to this size the user may choose the pane anyway.
+    qint64 editableFileBytes = qint64(64) << 20;
     // A pane holding a longer line does not wrap: wrapping lays a line out
     // again and again as it grows, in time that grows with its square.
     qsizetype longLineChars = 5000;
