@@ -70,7 +70,7 @@ ReadOutcome readCharacterFile(const QString &path)
 
 void MainWindow::on_actionOpen_Characters_triggered()
 {
-    if (!maySetCharactersAside())
+    if (!mayChangeCharacters() || !maySetCharactersAside())
         return;
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Open Characters"), QString(), characterFilter());
@@ -80,6 +80,8 @@ void MainWindow::on_actionOpen_Characters_triggered()
 
 void MainWindow::on_actionImport_Characters_triggered()
 {
+    if (!mayChangeCharacters())
+        return;
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Import Characters"), QString(), characterFilter());
     if (!path.isEmpty())

@@ -95,13 +95,15 @@ bool MainWindow::isHistoryKey(QObject *watched, QEvent *event)
 
 void MainWindow::undoCharacters()
 {
-    changeBegins();
+    if (!mayChangeCharacters())
+        return;
     history.undo();
 }
 
 void MainWindow::redoCharacters()
 {
-    changeBegins();
+    if (!mayChangeCharacters())
+        return;
     history.redo();
 }
 

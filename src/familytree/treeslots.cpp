@@ -27,6 +27,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     // relationshipsChanged.
     connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
         CharacterHistory::Change change(history, tr("Set as spouse"));
+        if (change.declined())
+            return;
         change.touch(char1Id);
         change.touch(char2Id);
         noteTouched(char1Id);
@@ -36,6 +38,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
         CharacterHistory::Change change(history, tr("Set as parent"));
+        if (change.declined())
+            return;
         change.touch(char1Id);
         noteTouched(char1Id);
         noteTouched(char2Id);
@@ -51,6 +55,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::removeSpousesRequested, scene, [this](QString characterId) {
         CharacterHistory::Change change(history, tr("Remove spouses"));
+        if (change.declined())
+            return;
         change.touch(characterId);
         if (const Character *record = CharacterRegistry::find(characterMap, characterId)) {
             for (const QString &spouse : record->spouseIds)
@@ -60,6 +66,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::removeParentsRequested, scene, [this](QString characterId) {
         CharacterHistory::Change change(history, tr("Remove Parents"));
+        if (change.declined())
+            return;
         change.touch(characterId);
         on_removeParentsRequested(characterId);
     });
@@ -140,6 +148,8 @@ void MainWindow::removeCharacter(const QString &characterId)
     if (!record)
         return;
     CharacterHistory::Change change(history, tr("Remove character"));
+    if (change.declined())
+        return;
     change.touch(characterId);
     change.touchOrder();
     noteTouched(characterId);

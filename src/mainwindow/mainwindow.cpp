@@ -311,14 +311,12 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     // it go, and then only a full write restores the sheet text.
     QTextDocument *document = pane->document();
     if (paneEditsPending()) {
-        // Everything is replaced (another file, say): typed text kept for
-        // the characters before is asked about again.
-        if (update.full)
-            paneDetached = false;
-        if (!mayOverwritePaneEdits())
-            return;
-        forgetPaneEdits();
-        sheetInSync = false;
+        // Every change asks before it begins (mayChangeCharacters()), so
+        // this is a change the user declined, on its way or taken back: the
+        // pane keeps what was typed, and is read whole.
+        if (update.full || !update.edits.isEmpty())
+            paneDetached = true;
+        return;
     }
     // The edits count offsets in the generated text; they fit the pane only
     // while it holds as many characters and lines (the document folds a CR LF
@@ -409,7 +407,7 @@ void MainWindow::resetCharacterSheet()
 
 void MainWindow::on_actionReload_Text_not_file_triggered()
 {
-    if (!maySetCharactersAside())
+    if (!mayChangeCharacters() || !maySetCharactersAside())
         return;
     {
         CharacterHistory::Change change(history, tr("Reload Character Sheet"));

@@ -126,7 +126,8 @@ private:
     QString currentActive() const override;
     CharactersFileState currentFileState() const override;
     void restore(const CharacterSide &side) override;
-    void changeBegins() override;
+    bool changeBegins() override;
+    void changeDeclined() override;
     void restoreEverything(const CharacterSide &side);
     void setUpHistory();
     // Takes the undo and redo keys from the sheet's fields for the character
@@ -227,16 +228,19 @@ private:
     // The pane shows what scriptText holds again.
     void forgetPaneEdits();
     void paneContextMenu(const QPoint &position);
-    // Called before the pane is rewritten from the characters while it holds
-    // typed text that does not read: asks whether to drop it. False: the
-    // pane keeps its text, and is read whole the next time.
+    // Settles the pane before the characters change: reads what was typed,
+    // and when that does not read asks whether to drop it. False: the user
+    // keeps the typed text, and the change must not be made.
+    bool mayChangeCharacters();
+    // The question: whether to drop typed text that does not read.
     bool mayOverwritePaneEdits();
     bool paneEditsPending() const { return paneChange.has_value() || paneDetached; }
     // Unread or unparsed typing: where it lies in the pane.
     std::optional<ScriptPaneEdit::Changed> paneChange;
     ScriptError paneError;
-    // The characters changed while the pane kept unparsed text: the pane's
-    // offsets no longer follow scriptText, so it is read whole.
+    // scriptText was rewritten while the pane kept unparsed text (a change
+    // made and taken back): the pane's offsets no longer follow it, so the
+    // pane is read whole.
     bool paneDetached = false;
     // Set while a pane edit is applied: the rewrite leaves the cursor alone.
     bool applyingPane = false;

@@ -248,31 +248,42 @@ void MainWindow::paneContextMenu(const QPoint &position)
     menu->popup(pane->viewport()->mapToGlobal(position));
 }
 
-void MainWindow::changeBegins()
+bool MainWindow::changeBegins()
+{
+    return mayChangeCharacters();
+}
+
+void MainWindow::changeDeclined()
+{
+    // A token's move marks the characters unsaved before its step comes;
+    // none came.
+    setCharactersModified(!history.stack().isClean());
+    showActiveCharacter();
+    refreshActiveMarks();
+}
+
+bool MainWindow::mayChangeCharacters()
 {
     if (applyingPane || writingPane || !paneEditsPending())
-        return;
+        return true;
     readPaneEdits();
-    if (!paneEditsPending() || paneDetached)
-        return;
-    if (mayOverwritePaneEdits())
-        discardPaneEdits();
+    if (!paneEditsPending())
+        return true;
+    if (!mayOverwritePaneEdits())
+        return false;
+    discardPaneEdits();
+    return true;
 }
 
 bool MainWindow::mayOverwritePaneEdits()
 {
-    if (paneDetached)
-        return false;
     const QString where = paneError.isError() ? tr(" (%1)").arg(paneError.text()) : QString();
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("Script edits"),
         tr("The script pane holds edits that do not read as characters%1.\n\n"
            "Discard the script edits? Otherwise the pane keeps the typed text, "
-           "and the characters follow it once it reads.")
+           "and this change is not made.")
             .arg(where),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        return true;
-    paneDetached = true;
-    return false;
+    return answer == QMessageBox::Yes;
 }
