@@ -8,17 +8,22 @@
 #include "scriptfile/characterfile.h"
 #include "support/charactersummary.h"
 #include "support/testsupport.h"
+#include "support/treefixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGraphicsPathItem>
 #include <QGraphicsView>
+#include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -84,6 +89,8 @@ private slots:
     void unreadableEditIsMarkedAndKept();
     void sheetEditOverUnreadTextAsks_data();
     void sheetEditOverUnreadTextAsks();
+    void declinedSheetEditChangesNothing_data();
+    void declinedSheetEditChangesNothing();
     void discardFromTheContextMenu();
     void randomMixOfSheetAndPaneEdits();
 
@@ -103,6 +110,9 @@ private:
     void settle(bool byFocus);
     void verifyPaneReadsAsHeld();
     bool hasWavyMark() const;
+    // Makes one kind of change to the characters the way a user does, away
+    // from the script pane.
+    void changeAwayFromThePane(const QString &kind);
 };
 
 void TestPaneEditing::init()
@@ -331,26 +341,242 @@ void TestPaneEditing::sheetEditOverUnreadTextAsks()
     main->selectCharacter(byScriptId(*main, "930003")->id);
     dialogs->answer({press(discard ? QMessageBox::Yes : QMessageBox::No)});
     TestSupport::retype(main->ui->nameField, "Alice");
-    QCOMPARE(dialogs->titles().size(), 2); // the file dialog, then the question
-    QCOMPARE(dialogs->titles().last(), QStringLiteral("Script edits"));
-    QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alice"));
+    QCOMPARE(dialogs->titles().at(1), QStringLiteral("Script edits"));
+    QVERIFY(dialogs->text(1).contains("Discard the script edits?"));
     if (discard) {
+        QCOMPARE(dialogs->titles().size(), 2); // the file dialog, then the question
+        QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alice"));
         QVERIFY(!paneText().contains("mother = {"));
         QVERIFY(!hasWavyMark());
         verifyPaneReadsAsHeld();
         return;
     }
-    // Kept: the pane shows what was typed, and asks no more.
+    // Kept: every keystroke asks again (the queue declines the rest), and
+    // none is made.
+    QVERIFY(dialogs->titles().size() > 2);
+    QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alix"));
+    QCOMPARE(main->ui->nameField->text(), QStringLiteral("Alix"));
     QVERIFY(paneText().contains("\tmother = {\n"));
-    TestSupport::retype(main->ui->cultureField, "frankish");
-    QCOMPARE(dialogs->titles().size(), 2);
-    QVERIFY(paneText().contains("\tmother = {\n"));
-    // Once it reads, the characters follow the pane.
+    // Once it reads, the characters follow the pane, and the sheet can edit
+    // them again without a question.
     QVERIFY(select("\tmother = {\n"));
     QTest::keyClick(pane(), Qt::Key_Backspace);
     settle(false);
     QVERIFY(!hasWavyMark());
     verifyPaneReadsAsHeld();
+    const qsizetype asked = dialogs->titles().size();
+    TestSupport::retype(main->ui->nameField, "Alice");
+    QCOMPARE(dialogs->titles().size(), asked);
+    QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alice"));
+    verifyPaneReadsAsHeld();
+}
+
+void TestPaneEditing::changeAwayFromThePane(const QString &kind)
+{
+    using namespace TreeFixture;
+    Ui_MainWindow *ui = main->ui;
+    const auto field = [&](QLineEdit *edit) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_1);
+    };
+    CharacterToken *alix = tokenOf(*main, byScriptId(*main, "930003"));
+    CharacterToken *hugh = tokenOf(*main, byScriptId(*main, "930002"));
+    if (kind.startsWith("tree:")) {
+        ui->tabWidget->setCurrentWidget(ui->tab_2);
+        ui->familyTreeView->centerOn(
+            alix->sceneBoundingRect().united(hugh->sceneBoundingRect()).center());
+    }
+    if (kind == "name")
+        field(ui->nameField);
+    else if (kind == "dna")
+        field(ui->dnaField);
+    else if (kind == "religion")
+        field(ui->religionField);
+    else if (kind == "culture")
+        field(ui->cultureField);
+    else if (kind == "dynasty")
+        field(ui->dynField);
+    else if (kind == "birth")
+        field(ui->bdayField);
+    else if (kind == "death")
+        field(ui->deathdayField);
+    else if (kind == "female")
+        QTest::mouseClick(ui->female_checkBox, Qt::LeftButton, {},
+                          ui->female_checkBox->rect().bottomLeft() + QPoint(8, -8));
+    else if (kind == "manual traits")
+        ui->rtraits_checkBox->click();
+    else if (kind == "dna from id")
+        ui->dna_checkBox->click();
+    else if (kind == "trait") {
+        QPushButton *button = nullptr;
+        for (QPushButton *each : ui->traitTabs->currentWidget()->findChildren<QPushButton *>()) {
+            if (!button && each->isVisible() && !each->objectName().isEmpty())
+                button = each;
+        }
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (kind == "add character")
+        QTest::mouseClick(ui->addCharacter, Qt::LeftButton);
+    else if (kind == "character index")
+        ui->actionChange_character_index->trigger();
+    else if (kind == "toggle dna field")
+        ui->actionToggle_DNA_field->trigger();
+    else if (kind == "toggle death field")
+        ui->actionToggle_Death_date_field->trigger();
+    else if (kind == "reload")
+        ui->actionReload_Text_not_file->trigger();
+    else if (kind == "open")
+        ui->actionOpen_Characters->trigger();
+    else if (kind == "import")
+        ui->actionImport_Characters->trigger();
+    else if (kind == "undo") {
+        ui->familyTreeView->setFocus();
+        QTest::keyClick(ui->familyTreeView, Qt::Key_Z, Qt::ControlModifier);
+    } else if (kind == "tree: spouse" || kind == "tree: parent") {
+        MenuAnswers answers({kind == "tree: spouse" ? "Set as spouse" : "Set as parent"});
+        drag(*main, alix, hugh->sceneBoundingRect().center());
+        QCOMPARE(answers.seen.size(), 1);
+    } else if (kind == "tree: remove parents" || kind == "tree: remove character") {
+        MenuAnswers answers(
+            {kind == "tree: remove parents" ? "Remove Parents" : "Remove character"});
+        click(*main, hugh->sceneBoundingRect().center(), Qt::RightButton);
+        QCOMPARE(answers.seen.size(), 1);
+    } else if (kind == "tree: move") {
+        drag(*main, alix, alix->sceneBoundingRect().center() + QPointF(0, 60));
+    } else
+        QFAIL(qPrintable("no such change: " + kind));
+}
+
+void TestPaneEditing::declinedSheetEditChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("dialogsBefore"); // answered before the question
+    const QStringList none;
+    const QStringList kinds{"name",
+                            "dna",
+                            "religion",
+                            "culture",
+                            "dynasty",
+                            "birth",
+                            "death",
+                            "female",
+                            "manual traits",
+                            "trait",
+                            "dna from id",
+                            "add character",
+                            "toggle dna field",
+                            "toggle death field",
+                            "reload",
+                            "open",
+                            "import",
+                            "undo",
+                            "tree: spouse",
+                            "tree: parent",
+                            "tree: remove parents",
+                            "tree: remove character",
+                            "tree: move"};
+    for (const QString &kind : kinds)
+        QTest::newRow(qPrintable(kind)) << kind << none;
+    QTest::newRow("character index") << "character index" << QStringList{"Change Character Index"};
+}
+
+// Declined, a change of the characters from anywhere but the pane is not
+// made at all: not in the records, the tree, the sheet, the history or the
+// unsaved mark; and what was typed into the pane is applied once it reads.
+void TestPaneEditing::declinedSheetEditChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, dialogsBefore);
+    Character *alix = byScriptId(*main, "930003");
+    main->selectCharacter(alix->id);
+    if (kind == "trait") {
+        main->ui->rtraits_checkBox->click();
+        QVERIFY(main->ui->traitTabs->isVisible());
+    }
+    if (kind == "undo") {
+        TestSupport::retype(main->ui->religionField, "catholic");
+        QVERIFY(main->history.stack().canUndo());
+    }
+    // A value that reads, and a line that does not.
+    QVERIFY(select("\tname = Alix\n", true));
+    type("\tculture = saxon\n\tmother = {\n");
+    settle(false);
+    QVERIFY(hasWavyMark());
+    const QString typed = paneText();
+    const QStringList before = held(*main);
+    const int steps = main->history.stack().count();
+    const int stepIndex = main->history.stack().index();
+    const bool modified = main->charactersModified;
+    const QString sheetTitle = main->ui->groupBox_2->title();
+    QHash<QString, QPointF> places;
+    for (auto it = main->tokenMap.cbegin(); it != main->tokenMap.cend(); ++it)
+        places.insert(it.key(), it.value()->pos());
+    const QStringList parentLines = main->parentLines.keys();
+    const QStringList spouseLines = main->spouseLines.keys();
+    const qsizetype dialogsSeen = dialogs->titles().size();
+
+    QList<TestSupport::ModalAnswer::Handler> answers;
+    for (qsizetype i = 0; i < dialogsBefore.size(); ++i) {
+        answers << [](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(input);
+            input->setIntValue(77);
+            input->accept();
+        };
+    }
+    answers << press(QMessageBox::No);
+    dialogs->answer(answers);
+    changeAwayFromThePane(kind);
+    QTRY_COMPARE(dialogs->titles().size(), dialogsSeen + dialogsBefore.size() + 1);
+    QCOMPARE(dialogs->titles().mid(dialogsSeen), dialogsBefore + QStringList{"Script edits"});
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs->titles().size(), dialogsSeen + dialogsBefore.size() + 1);
+
+    QCOMPARE(held(*main), before);
+    QCOMPARE(paneText(), typed);
+    QVERIFY(hasWavyMark());
+    QCOMPARE(main->history.stack().count(), steps);
+    QCOMPARE(main->history.stack().index(), stepIndex);
+    QCOMPARE(main->charactersModified, modified);
+    QCOMPARE(main->ui->groupBox_2->title(), sheetTitle);
+    QCOMPARE(main->tokenMap.size(), places.size());
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        QCOMPARE(main->tokenMap.value(it.key())->pos(), it.value());
+    QCOMPARE(main->parentLines.keys(), parentLines);
+    QCOMPARE(main->spouseLines.keys(), spouseLines);
+    // The sheet shows the active record as it is (a click on the tree
+    // selects).
+    alix = main->activeCharacter();
+    QVERIFY(alix);
+    if (!kind.startsWith("tree:"))
+        QCOMPARE(alix, byScriptId(*main, "930003"));
+    QCOMPARE(main->ui->nameField->text(), alix->name);
+    QCOMPARE(main->ui->dnaField->text(), alix->dna);
+    QCOMPARE(main->ui->religionField->text(), alix->religion);
+    QCOMPARE(main->ui->cultureField->text(), alix->culture);
+    QCOMPARE(main->ui->dynField->text(), alix->dynasty);
+    QCOMPARE(main->ui->bdayField->text(), alix->birth);
+    QCOMPARE(main->ui->deathdayField->text(), alix->death);
+    QCOMPARE(main->ui->female_checkBox->isChecked(), alix->sex == "female");
+    QCOMPARE(main->ui->rtraits_checkBox->isChecked(), alix->disallowRandomTraits);
+    for (const QPushButton *button : main->ui->traitTabs->findChildren<QPushButton *>())
+        QCOMPARE(button->isChecked(), alix->traits.contains(button->objectName()));
+    QVERIFY(!main->ui->dna_checkBox->isChecked());
+    QVERIFY(!main->ui->dnaField->isReadOnly());
+    QVERIFY(!main->ui->actionToggle_DNA_field->isChecked());
+    QVERIFY(!main->ui->actionToggle_Death_date_field->isChecked());
+
+    // Nothing typed is lost: mended, the pane is read and applied.
+    main->ui->tabWidget->setCurrentWidget(main->ui->tab);
+    QVERIFY(select("\tmother = {\n"));
+    QTest::keyClick(pane(), Qt::Key_Backspace);
+    settle(false);
+    QVERIFY(!hasWavyMark());
+    QCOMPARE(byScriptId(*main, "930003")->culture, QStringLiteral("saxon"));
+    verifyPaneReadsAsHeld();
+    QCOMPARE(main->history.stack().count(), stepIndex + 1);
+    QCOMPARE(main->history.stack().undoText(), QStringLiteral("Edit script"));
 }
 
 void TestPaneEditing::discardFromTheContextMenu()

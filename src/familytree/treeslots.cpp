@@ -27,10 +27,11 @@ CharacterToken *MainWindow::newToken(Character *character)
     // relationshipsChanged.
     connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
         CharacterHistory::Change change(history, tr("Set as spouse"));
-        if (change.declined())
-            return;
         change.touch(char1Id);
         change.touch(char2Id);
+        // Declined: the history takes back what the token changed.
+        if (change.declined())
+            return;
         noteTouched(char1Id);
         noteTouched(char2Id);
         familyTree.placeBesideSpouse(char1Id, char2Id);
@@ -38,9 +39,9 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
         CharacterHistory::Change change(history, tr("Set as parent"));
+        change.touch(char1Id);
         if (change.declined())
             return;
-        change.touch(char1Id);
         noteTouched(char1Id);
         noteTouched(char2Id);
         familyTree.placeBelowParents(char1Id);
