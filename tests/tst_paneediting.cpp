@@ -92,6 +92,9 @@ private slots:
     void declinedSheetEditChangesNothing_data();
     void declinedSheetEditChangesNothing();
     void discardFromTheContextMenu();
+    void errorMarkFollowsTheTyping();
+    void blockShownWhereItStandsNow_data();
+    void blockShownWhereItStandsNow();
     void randomMixOfSheetAndPaneEdits();
 
 private:
@@ -110,6 +113,8 @@ private:
     void settle(bool byFocus);
     void verifyPaneReadsAsHeld();
     bool hasWavyMark() const;
+    // Where the wavy mark starts, -1 without one.
+    int wavyMarkAt() const;
     // Makes one kind of change to the characters the way a user does, away
     // from the script pane.
     void changeAwayFromThePane(const QString &kind);
@@ -204,6 +209,15 @@ bool TestPaneEditing::hasWavyMark() const
             return true;
     }
     return false;
+}
+
+int TestPaneEditing::wavyMarkAt() const
+{
+    for (const QTextEdit::ExtraSelection &mark : pane()->extraSelections()) {
+        if (mark.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+            return mark.cursor.selectionStart();
+    }
+    return -1;
 }
 
 void TestPaneEditing::typedEditAppliesAndUndoes_data()
@@ -599,6 +613,75 @@ void TestPaneEditing::discardFromTheContextMenu()
     QVERIFY(!hasWavyMark());
     QVERIFY(main->ui->problemsPanel->scriptErrorLine()->isHidden());
     verifyPaneReadsAsHeld();
+}
+
+// Typing on after an error moves its mark with the text, or takes it away
+// when the text there is typed over, before the pane is read again; the
+// marks drawn anew meanwhile (a character selected) agree.
+void TestPaneEditing::errorMarkFollowsTheTyping()
+{
+    QVERIFY(select("\tname = Alix\n", true));
+    type("\t= 1\n");
+    settle(false);
+    const int at = wavyMarkAt();
+    QVERIFY(at >= 0);
+    const QString marked = paneText().mid(at, 1);
+
+    QVERIFY(select("# Barons", true));
+    type(" and counts");
+    main->selectCharacter(byScriptId(*main, "930001")->id);
+    QCOMPARE(wavyMarkAt(), at + 11);
+    QCOMPARE(paneText().mid(wavyMarkAt(), 1), marked);
+    // Typing after it leaves it where it is.
+    QVERIFY(select("\t1072.3.3", true));
+    type(" ");
+    main->selectCharacter(byScriptId(*main, "930002")->id);
+    QCOMPARE(wavyMarkAt(), at + 11);
+
+    // Typed over: no mark until the pane is read again.
+    QTextCursor over(pane()->document());
+    over.setPosition(at + 11);
+    over.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    pane()->setTextCursor(over);
+    type("{");
+    QVERIFY(!hasWavyMark());
+    main->selectCharacter(byScriptId(*main, "930003")->id);
+    QVERIFY(!hasWavyMark());
+    settle(false);
+    // Read again, it still does not read: marked where it is now.
+    QVERIFY(hasWavyMark());
+    QVERIFY(wavyMarkAt() > paneText().indexOf("\t{ 1"));
+}
+
+void TestPaneEditing::blockShownWhereItStandsNow_data()
+{
+    QTest::addColumn<QString>("typed"); // before the first block
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("not read yet") << "# the march\n# of the north\n" << true;
+    QTest::newRow("does not read") << "# the march\n= {\n" << false;
+}
+
+void TestPaneEditing::blockShownWhereItStandsNow()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, reads);
+    QVERIFY(select("930001 = {"));
+    QTextCursor start = pane()->textCursor();
+    start.clearSelection();
+    pane()->setTextCursor(start);
+    type(typed);
+    const QString id = byScriptId(*main, "930003")->id;
+    INVOKE(main, "showCharacterBlock", Q_ARG(QString, id));
+    // At the block's start: its header, or blank lines before it.
+    const int at = pane()->textCursor().position();
+    const int header = int(paneText().indexOf("930003 = {"));
+    QVERIFY2(at <= header && paneText().mid(at, header - at).trimmed().isEmpty(),
+             qPrintable(QStringLiteral("%1 %2").arg(at).arg(header)));
+    QCOMPARE(main->activeCharacter()->id, id);
+    QCOMPARE(hasWavyMark(), !reads);
+    QVERIFY(paneText().contains(typed));
+    if (reads)
+        verifyPaneReadsAsHeld();
 }
 
 void TestPaneEditing::randomMixOfSheetAndPaneEdits()

@@ -238,6 +238,11 @@ private:
     // Unread or unparsed typing: where it lies in the pane.
     std::optional<ScriptPaneEdit::Changed> paneChange;
     ScriptError paneError;
+    // Where the pane's text at the error stands now; -1 once that text was
+    // typed over (until the next read).
+    qsizetype paneErrorAt = -1;
+    // Where the character's block starts in the pane as it is now, or -1.
+    qsizetype paneBlockStart(const Character &character) const;
     // scriptText was rewritten while the pane kept unparsed text (a change
     // made and taken back): the pane's offsets no longer follow it, so the
     // pane is read whole.

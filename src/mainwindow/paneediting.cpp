@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,9 +66,45 @@ void MainWindow::paneContentsChanged(int position, int removed, int added)
     }
     paneChange->from = std::min(paneChange->from, length - paneChange->untouchedAtEnd);
     paneReadTimer->start();
+    // The error's mark goes with its text, and away once that is typed over.
+    bool errorMoved = false;
+    if (paneErrorAt >= 0 && position <= paneErrorAt) {
+        paneErrorAt = position + removed <= paneErrorAt ? paneErrorAt + added - removed : -1;
+        errorMoved = true;
+    }
     // The active block's mark no longer fits the text.
-    if (!wasPending)
+    if (!wasPending || errorMoved)
         refreshActiveMarks();
+}
+
+qsizetype MainWindow::paneBlockStart(const Character &character) const
+{
+    if (!paneEditsPending() && sheetInSync) {
+        const QPair<int, int> span = scriptText.spanOf(&character);
+        if (span.first < 0 || span.first >= ui->characterSheet->document()->characterCount())
+            return -1;
+        return span.first;
+    }
+    // The pane holds typed text that does not read: its block's header as
+    // it stands there now (the n-th of that script id for the n-th record
+    // that has it).
+    const QString id = ::scriptId(character);
+    int rank = 0;
+    for (const Character *record : characters) {
+        if (record == &character)
+            break;
+        if (::scriptId(*record) == id)
+            ++rank;
+    }
+    const QRegularExpression header(
+        QStringLiteral("^[ \\t]*%1[ \\t]*=[ \\t]*\\{").arg(QRegularExpression::escape(id)));
+    QTextCursor found(ui->characterSheet->document());
+    for (int n = 0; n <= rank; ++n) {
+        found = ui->characterSheet->document()->find(header, found);
+        if (found.isNull())
+            return -1;
+    }
+    return found.selectionStart();
 }
 
 void MainWindow::readPaneEdits()
@@ -97,6 +134,7 @@ void MainWindow::readPaneEdits()
     paneDetached = false;
     sheetInSync = true;
     paneError = {};
+    paneErrorAt = -1;
     ui->problemsPanel->setScriptError(QString());
     if (edit.isEmpty()) {
         refreshActiveMarks();
@@ -208,6 +246,7 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
 void MainWindow::showPaneError(const ScriptError &error)
 {
     paneError = error;
+    paneErrorAt = error.offset;
     ui->problemsPanel->setScriptError(tr("Script pane: %1").arg(error.text()));
     refreshActiveMarks();
 }
@@ -217,6 +256,7 @@ void MainWindow::forgetPaneEdits()
     paneChange.reset();
     paneDetached = false;
     paneError = {};
+    paneErrorAt = -1;
     if (paneReadTimer)
         paneReadTimer->stop();
     ui->problemsPanel->setScriptError(QString());
