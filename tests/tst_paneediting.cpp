@@ -1,6 +1,7 @@
 #include "app/windowframe.h"
 #include "characters/character.h"
 #include "characters/characterregistry.h"
+#include "checks/problemlistmodel.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/problemspanel.h"
@@ -92,6 +93,8 @@ private slots:
     void declinedSheetEditChangesNothing_data();
     void declinedSheetEditChangesNothing();
     void discardFromTheContextMenu();
+    void typedReferencesToOthers_data();
+    void typedReferencesToOthers();
     void errorMarkFollowsTheTyping();
     void blockShownWhereItStandsNow_data();
     void blockShownWhereItStandsNow();
@@ -266,6 +269,8 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
     const int undoBefore = main->history.stack().count();
 
     QVERIFY(select(find, atEnd));
+    // The cursor's block is active; the step leaves it to the new character.
+    const QString activeBefore = main->activeCharacter()->id;
     type(typed);
     settle(QTest::currentDataTag() == QByteArray("value") ||
            QTest::currentDataTag() == QByteArray("new block"));
@@ -285,6 +290,10 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
         QVERIFY(ada);
         QVERIFY(main->tokenMap.contains(ada->id));
         QVERIFY(main->parentLines.contains(ada->id));
+        // The new character is the active one, in the sheet too.
+        QCOMPARE(main->activeCharacter(), ada);
+        QCOMPARE(main->ui->nameField->text(), QStringLiteral("Ada"));
+        QCOMPARE(main->ui->groupBox->title(), QStringLiteral("Character: 930004"));
     }
 
     // A sheet edit of another character leaves the typed text as it is.
@@ -305,6 +314,7 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
     QCOMPARE(main->parentLines.size(), 1);
     verifyPaneReadsAsHeld();
     QCOMPARE(readBack(paneText()), readBack(textBefore));
+    QCOMPARE(main->activeCharacter()->id, activeBefore);
 }
 
 void TestPaneEditing::unreadableEditIsMarkedAndKept()
@@ -618,6 +628,73 @@ void TestPaneEditing::discardFromTheContextMenu()
 // Typing on after an error moves its mark with the text, or takes it away
 // when the text there is typed over, before the pane is read again; the
 // marks drawn anew meanwhile (a character selected) agree.
+void TestPaneEditing::typedReferencesToOthers_data()
+{
+    QTest::addColumn<QString>("removeFirst"); // where Hugh (930002) is removed before
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("unknown"); // references that are errors
+    QTest::newRow("new block, father from a base set")
+        << QString() << "\n}\n"
+        << "\n930004 = {\n\tname = Ada\n\tfather = 140\n}\n"
+        << 0;
+    QTest::newRow("edited block, mother from a base set") << QString() << "\tname = Alix\n"
+                                                          << "\tmother = 777\n"
+                                                          << 0;
+    QTest::newRow("edited block, spouse from a base set") << QString() << "\tname = Alix\n"
+                                                          << "\t1090.1.1 = { add_spouse = 555 }\n"
+                                                          << 0;
+    QTest::newRow("a character removed in the pane") << "pane"
+                                                     << "\tname = Alix\n"
+                                                     << "\tmother = 930002\n"
+                                                     << 1;
+    QTest::newRow("a character removed on the tree") << "tree"
+                                                     << "\tname = Alix\n"
+                                                     << "\tmother = 930002\n"
+                                                     << 1;
+}
+
+// References typed to characters that are not open count as from outside,
+// as when a file with them is opened; but not one to a character the user
+// removed.
+void TestPaneEditing::typedReferencesToOthers()
+{
+    QFETCH(QString, removeFirst);
+    QFETCH(QString, after);
+    QFETCH(QString, typed);
+    QFETCH(int, unknown);
+    ProblemListModel *problems = main->ui->problemsPanel->model();
+    const auto unknownReferences = [&] {
+        int count = 0;
+        for (const Problem &problem : problems->problems())
+            count += problem.kind == Problem::Kind::UnknownReference;
+        return count;
+    };
+    QCOMPARE(unknownReferences(), 0);
+    if (removeFirst == "tree") {
+        changeAwayFromThePane("tree: remove character");
+        QTRY_COMPARE(main->characters.size(), 2);
+        main->ui->tabWidget->setCurrentWidget(main->ui->tab);
+    } else if (removeFirst == "pane") {
+        const qsizetype header = paneText().indexOf("930002 = {");
+        const qsizetype end = paneText().indexOf("\n}\n", header) + 3;
+        QTextCursor block(pane()->document());
+        block.setPosition(int(header));
+        block.setPosition(int(end), QTextCursor::KeepAnchor);
+        pane()->setFocus();
+        pane()->setTextCursor(block);
+        QTest::keyClick(pane(), Qt::Key_Delete);
+        settle(false);
+        QCOMPARE(main->characters.size(), 2);
+    }
+    QVERIFY(select(after, true));
+    type(typed);
+    settle(false);
+    verifyPaneReadsAsHeld();
+    QCOMPARE(unknownReferences(), unknown);
+    QCOMPARE(problems->errorCount(), unknown);
+}
+
 void TestPaneEditing::errorMarkFollowsTheTyping()
 {
     QVERIFY(select("\tname = Alix\n", true));

@@ -186,6 +186,7 @@ void MainWindow::restore(const CharacterSide &side)
     for (Character *record : std::as_const(doomed)) {
         familyTree.removeCharacter(record->id);
         characterMap.remove(record->id);
+        removedIds.insert(record->id);
     }
     if (side.order) {
         QList<Character *> ordered;

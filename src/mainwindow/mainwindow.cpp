@@ -376,6 +376,7 @@ void MainWindow::clearSheet()
     // The checker lets go of the records before they are deleted.
     problemChecker.checkAll();
     problemChecker.setOutsideIds({});
+    removedIds.clear();
     scriptText.clear();
     familyTree.clear();
     scene->clear();

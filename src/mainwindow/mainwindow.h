@@ -169,6 +169,10 @@ private:
     // Ids that the file's characters name but that no open character has:
     // characters defined elsewhere, not typing slips.
     void addOutsideReferences(const QList<Character *> &added);
+    // The same for references typed into the script pane, but for ids of
+    // characters removed since the sheet was cleared: naming one is a slip.
+    void addTypedOutsideReferences(const QList<Character *> &typed);
+    QSet<QString> removedIds;
 
     ProblemChecker problemChecker{characterMap};
     ProblemListModel *problemModel = nullptr;

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "checks/problemlistmodel.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/problemspanel.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -197,6 +198,7 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
             other->spouseIds.removeAll(id);
         }
         familyTree.removeCharacter(id);
+        removedIds.insert(id);
         if (activeId == id)
             activeId.clear();
     }
@@ -208,6 +210,10 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
         addCharacterToken(record);
         drawn.append(record);
     }
+    // The first new character is the active one, as after Add Character.
+    if (!applied.added.isEmpty())
+        activeId = applied.added.first()->id;
+    addTypedOutsideReferences(edited + applied.added);
     for (Character *record : std::as_const(drawn)) {
         const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;
         if (!parent.isEmpty() && characterMap.contains(parent) && !parentLines.contains(record->id))
@@ -241,6 +247,25 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
     qDeleteAll(applied.removed);
     showActiveCharacter();
     refreshActiveMarks();
+}
+
+void MainWindow::addTypedOutsideReferences(const QList<Character *> &typed)
+{
+    QSet<QString> outside = problemChecker.outsideIds();
+    const auto note = [&](const QString &id) {
+        if (!id.isEmpty() && !characterMap.contains(id) && !removedIds.contains(id))
+            outside.insert(id);
+    };
+    for (const Character *record : typed) {
+        note(record->fatherId);
+        note(record->motherId);
+        for (const QString &spouse : record->spouseIds)
+            note(spouse);
+    }
+    // Before the recheck of the typed records; the others that name these
+    // ids are looked at again here.
+    if (outside != problemChecker.outsideIds())
+        problemModel->apply(problemChecker.setOutsideIds(outside));
 }
 
 void MainWindow::showPaneError(const ScriptError &error)
