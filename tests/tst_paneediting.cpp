@@ -92,6 +92,7 @@ private slots:
     void sheetEditOverUnreadTextAsks();
     void declinedSheetEditChangesNothing_data();
     void declinedSheetEditChangesNothing();
+    void indexDialogOverARemovedBlock();
     void discardFromTheContextMenu();
     void typedReferencesToOthers_data();
     void typedReferencesToOthers();
@@ -454,7 +455,10 @@ void TestPaneEditing::changeAwayFromThePane(const QString &kind)
         ui->actionOpen_Characters->trigger();
     else if (kind == "import")
         ui->actionImport_Characters->trigger();
-    else if (kind == "undo") {
+    else if (kind == "close the window") {
+        QVERIFY(!frame->close());
+        QVERIFY(frame->isVisible());
+    } else if (kind == "undo") {
         ui->familyTreeView->setFocus();
         QTest::keyClick(ui->familyTreeView, Qt::Key_Z, Qt::ControlModifier);
     } else if (kind == "tree: spouse" || kind == "tree: parent") {
@@ -494,6 +498,7 @@ void TestPaneEditing::declinedSheetEditChangesNothing_data()
                             "reload",
                             "open",
                             "import",
+                            "close the window",
                             "undo",
                             "tree: spouse",
                             "tree: parent",
@@ -693,6 +698,34 @@ void TestPaneEditing::typedReferencesToOthers()
     verifyPaneReadsAsHeld();
     QCOMPARE(unknownReferences(), unknown);
     QCOMPARE(problems->errorCount(), unknown);
+}
+
+// The index dialog takes the focus from the pane, which then reads the
+// typing that removed the active character: the index goes nowhere.
+void TestPaneEditing::indexDialogOverARemovedBlock()
+{
+    main->selectCharacter(byScriptId(*main, "930003")->id);
+    const qsizetype header = paneText().indexOf("930003 = {");
+    QTextCursor block(pane()->document());
+    block.setPosition(int(header));
+    block.setPosition(int(paneText().indexOf("\n}\n", header) + 3), QTextCursor::KeepAnchor);
+    pane()->setFocus();
+    pane()->setTextCursor(block);
+    QTest::keyClick(pane(), Qt::Key_Delete);
+    QCOMPARE(main->characters.size(), 3);
+
+    dialogs->answer({[](QWidget *modal) {
+        auto *input = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(input);
+        input->setIntValue(77);
+        input->accept();
+    }});
+    main->ui->actionChange_character_index->trigger();
+    QCOMPARE(dialogs->titles().size(), 2);
+    QCOMPARE(main->characters.size(), 2);
+    for (const Character *record : main->characters)
+        QVERIFY(record->index != 77);
+    verifyPaneReadsAsHeld();
 }
 
 void TestPaneEditing::errorMarkFollowsTheTyping()

@@ -70,7 +70,7 @@ ReadOutcome readCharacterFile(const QString &path)
 
 void MainWindow::on_actionOpen_Characters_triggered()
 {
-    if (!mayChangeCharacters() || !maySetCharactersAside())
+    if (!maySetCharactersAside())
         return;
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Open Characters"), QString(), characterFilter());
@@ -330,6 +330,9 @@ void MainWindow::updateCharactersTitle()
 
 bool MainWindow::maySetCharactersAside()
 {
+    // Typing in the script pane first: read, it may leave changes to save.
+    if (!mayChangeCharacters())
+        return false;
     if (!charactersModified)
         return true;
     const QMessageBox::StandardButton answer =

@@ -213,6 +213,9 @@ void MainWindow::on_actionChange_character_index_triggered()
         return;
     }
 
+    // The dialog takes the focus from the script pane, which reads what was
+    // typed there: the character may be gone when it closes.
+    const QString id = active->id;
     bool accepted = false;
     const int index = QInputDialog::getInt(this, tr("Change Character Index"),
                                            tr("Enter the new starting character number:"),
@@ -221,7 +224,8 @@ void MainWindow::on_actionChange_character_index_triggered()
         return;
 
     CharacterHistory::Change change(history, tr("Change Character Index"));
-    if (change.declined())
+    active = CharacterRegistry::find(characterMap, id);
+    if (change.declined() || !active)
         return;
     change.touch(active->id);
     active->index = index;

@@ -410,7 +410,7 @@ void MainWindow::resetCharacterSheet()
 
 void MainWindow::on_actionReload_Text_not_file_triggered()
 {
-    if (!mayChangeCharacters() || !maySetCharactersAside())
+    if (!maySetCharactersAside())
         return;
     {
         CharacterHistory::Change change(history, tr("Reload Character Sheet"));

@@ -194,8 +194,9 @@ private:
     std::optional<FileFingerprint> charactersFingerprint;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();
-    // Asks whether to save changed characters first; returns whether the
-    // command may go on (saved, or changes to be dropped).
+    // Asks whether to save changed characters first (and before that,
+    // whether to drop typing in the script pane that does not read); returns
+    // whether the command may go on (saved, or changes to be dropped).
     bool maySetCharactersAside();
     bool saveCharacters();
     bool saveCharactersAs();
