@@ -461,6 +461,10 @@ void TestPaneEditing::changeAwayFromThePane(const QString &kind)
     } else if (kind == "undo") {
         ui->familyTreeView->setFocus();
         QTest::keyClick(ui->familyTreeView, Qt::Key_Z, Qt::ControlModifier);
+    } else if (kind == "redo") {
+        ui->actionRedo->trigger();
+    } else if (kind == "arrange tree") {
+        ui->actionArrange_Tree->trigger();
     } else if (kind == "tree: spouse" || kind == "tree: parent") {
         MenuAnswers answers({kind == "tree: spouse" ? "Set as spouse" : "Set as parent"});
         drag(*main, alix, hugh->sceneBoundingRect().center());
@@ -500,6 +504,8 @@ void TestPaneEditing::declinedSheetEditChangesNothing_data()
                             "import",
                             "close the window",
                             "undo",
+                            "redo",
+                            "arrange tree",
                             "tree: spouse",
                             "tree: parent",
                             "tree: remove parents",
@@ -523,9 +529,18 @@ void TestPaneEditing::declinedSheetEditChangesNothing()
         main->ui->rtraits_checkBox->click();
         QVERIFY(main->ui->traitTabs->isVisible());
     }
-    if (kind == "undo") {
+    if (kind == "undo" || kind == "redo") {
         TestSupport::retype(main->ui->religionField, "catholic");
         QVERIFY(main->history.stack().canUndo());
+    }
+    if (kind == "redo") {
+        main->ui->actionUndo->trigger();
+        QVERIFY(main->history.stack().canRedo());
+    }
+    if (kind == "arrange tree") {
+        // Somewhere the layout does not put it.
+        TreeFixture::tokenOf(*main, alix)->setPos(-400, -400);
+        main->history.commitMoves();
     }
     // A value that reads, and a line that does not.
     QVERIFY(select("\tname = Alix\n", true));
