@@ -1,6 +1,7 @@
 #include "app/windowframe.h"
 #include "characters/character.h"
 #include "characters/characterregistry.h"
+#include "checks/problemlistmodel.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/problemspanel.h"
@@ -8,17 +9,22 @@
 #include "scriptfile/characterfile.h"
 #include "support/charactersummary.h"
 #include "support/testsupport.h"
+#include "support/treefixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGraphicsPathItem>
 #include <QGraphicsView>
+#include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -84,7 +90,15 @@ private slots:
     void unreadableEditIsMarkedAndKept();
     void sheetEditOverUnreadTextAsks_data();
     void sheetEditOverUnreadTextAsks();
+    void declinedSheetEditChangesNothing_data();
+    void declinedSheetEditChangesNothing();
+    void indexDialogOverARemovedBlock();
     void discardFromTheContextMenu();
+    void typedReferencesToOthers_data();
+    void typedReferencesToOthers();
+    void errorMarkFollowsTheTyping();
+    void blockShownWhereItStandsNow_data();
+    void blockShownWhereItStandsNow();
     void randomMixOfSheetAndPaneEdits();
 
 private:
@@ -103,6 +117,11 @@ private:
     void settle(bool byFocus);
     void verifyPaneReadsAsHeld();
     bool hasWavyMark() const;
+    // Where the wavy mark starts, -1 without one.
+    int wavyMarkAt() const;
+    // Makes one kind of change to the characters the way a user does, away
+    // from the script pane.
+    void changeAwayFromThePane(const QString &kind);
 };
 
 void TestPaneEditing::init()
@@ -196,6 +215,15 @@ bool TestPaneEditing::hasWavyMark() const
     return false;
 }
 
+int TestPaneEditing::wavyMarkAt() const
+{
+    for (const QTextEdit::ExtraSelection &mark : pane()->extraSelections()) {
+        if (mark.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+            return mark.cursor.selectionStart();
+    }
+    return -1;
+}
+
 void TestPaneEditing::typedEditAppliesAndUndoes_data()
 {
     QTest::addColumn<QString>("find");
@@ -242,6 +270,8 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
     const int undoBefore = main->history.stack().count();
 
     QVERIFY(select(find, atEnd));
+    // The cursor's block is active; the step leaves it to the new character.
+    const QString activeBefore = main->activeCharacter()->id;
     type(typed);
     settle(QTest::currentDataTag() == QByteArray("value") ||
            QTest::currentDataTag() == QByteArray("new block"));
@@ -261,6 +291,10 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
         QVERIFY(ada);
         QVERIFY(main->tokenMap.contains(ada->id));
         QVERIFY(main->parentLines.contains(ada->id));
+        // The new character is the active one, in the sheet too.
+        QCOMPARE(main->activeCharacter(), ada);
+        QCOMPARE(main->ui->nameField->text(), QStringLiteral("Ada"));
+        QCOMPARE(main->ui->groupBox->title(), QStringLiteral("Character: 930004"));
     }
 
     // A sheet edit of another character leaves the typed text as it is.
@@ -281,6 +315,7 @@ void TestPaneEditing::typedEditAppliesAndUndoes()
     QCOMPARE(main->parentLines.size(), 1);
     verifyPaneReadsAsHeld();
     QCOMPARE(readBack(paneText()), readBack(textBefore));
+    QCOMPARE(main->activeCharacter()->id, activeBefore);
 }
 
 void TestPaneEditing::unreadableEditIsMarkedAndKept()
@@ -331,26 +366,261 @@ void TestPaneEditing::sheetEditOverUnreadTextAsks()
     main->selectCharacter(byScriptId(*main, "930003")->id);
     dialogs->answer({press(discard ? QMessageBox::Yes : QMessageBox::No)});
     TestSupport::retype(main->ui->nameField, "Alice");
-    QCOMPARE(dialogs->titles().size(), 2); // the file dialog, then the question
-    QCOMPARE(dialogs->titles().last(), QStringLiteral("Script edits"));
-    QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alice"));
+    QCOMPARE(dialogs->titles().at(1), QStringLiteral("Script edits"));
+    QVERIFY(dialogs->text(1).contains("Discard the script edits?"));
     if (discard) {
+        QCOMPARE(dialogs->titles().size(), 2); // the file dialog, then the question
+        QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alice"));
         QVERIFY(!paneText().contains("mother = {"));
         QVERIFY(!hasWavyMark());
         verifyPaneReadsAsHeld();
         return;
     }
-    // Kept: the pane shows what was typed, and asks no more.
+    // Kept: every keystroke asks again (the queue declines the rest), and
+    // none is made.
+    QVERIFY(dialogs->titles().size() > 2);
+    QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alix"));
+    QCOMPARE(main->ui->nameField->text(), QStringLiteral("Alix"));
     QVERIFY(paneText().contains("\tmother = {\n"));
-    TestSupport::retype(main->ui->cultureField, "frankish");
-    QCOMPARE(dialogs->titles().size(), 2);
-    QVERIFY(paneText().contains("\tmother = {\n"));
-    // Once it reads, the characters follow the pane.
+    // Once it reads, the characters follow the pane, and the sheet can edit
+    // them again without a question.
     QVERIFY(select("\tmother = {\n"));
     QTest::keyClick(pane(), Qt::Key_Backspace);
     settle(false);
     QVERIFY(!hasWavyMark());
     verifyPaneReadsAsHeld();
+    const qsizetype asked = dialogs->titles().size();
+    TestSupport::retype(main->ui->nameField, "Alice");
+    QCOMPARE(dialogs->titles().size(), asked);
+    QCOMPARE(byScriptId(*main, "930003")->name, QStringLiteral("Alice"));
+    verifyPaneReadsAsHeld();
+}
+
+void TestPaneEditing::changeAwayFromThePane(const QString &kind)
+{
+    using namespace TreeFixture;
+    Ui_MainWindow *ui = main->ui;
+    const auto field = [&](QLineEdit *edit) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_1);
+    };
+    CharacterToken *alix = tokenOf(*main, byScriptId(*main, "930003"));
+    CharacterToken *hugh = tokenOf(*main, byScriptId(*main, "930002"));
+    if (kind.startsWith("tree:")) {
+        ui->tabWidget->setCurrentWidget(ui->tab_2);
+        ui->familyTreeView->centerOn(
+            alix->sceneBoundingRect().united(hugh->sceneBoundingRect()).center());
+    }
+    if (kind == "name")
+        field(ui->nameField);
+    else if (kind == "dna")
+        field(ui->dnaField);
+    else if (kind == "religion")
+        field(ui->religionField);
+    else if (kind == "culture")
+        field(ui->cultureField);
+    else if (kind == "dynasty")
+        field(ui->dynField);
+    else if (kind == "birth")
+        field(ui->bdayField);
+    else if (kind == "death")
+        field(ui->deathdayField);
+    else if (kind == "female")
+        QTest::mouseClick(ui->female_checkBox, Qt::LeftButton, {},
+                          ui->female_checkBox->rect().bottomLeft() + QPoint(8, -8));
+    else if (kind == "manual traits")
+        ui->rtraits_checkBox->click();
+    else if (kind == "dna from id")
+        ui->dna_checkBox->click();
+    else if (kind == "trait") {
+        QPushButton *button = nullptr;
+        for (QPushButton *each : ui->traitTabs->currentWidget()->findChildren<QPushButton *>()) {
+            if (!button && each->isVisible() && !each->objectName().isEmpty())
+                button = each;
+        }
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (kind == "add character")
+        QTest::mouseClick(ui->addCharacter, Qt::LeftButton);
+    else if (kind == "character index")
+        ui->actionChange_character_index->trigger();
+    else if (kind == "toggle dna field")
+        ui->actionToggle_DNA_field->trigger();
+    else if (kind == "toggle death field")
+        ui->actionToggle_Death_date_field->trigger();
+    else if (kind == "reload")
+        ui->actionReload_Text_not_file->trigger();
+    else if (kind == "open")
+        ui->actionOpen_Characters->trigger();
+    else if (kind == "import")
+        ui->actionImport_Characters->trigger();
+    else if (kind == "close the window") {
+        QVERIFY(!frame->close());
+        QVERIFY(frame->isVisible());
+    } else if (kind == "undo") {
+        ui->familyTreeView->setFocus();
+        QTest::keyClick(ui->familyTreeView, Qt::Key_Z, Qt::ControlModifier);
+    } else if (kind == "redo") {
+        ui->actionRedo->trigger();
+    } else if (kind == "arrange tree") {
+        ui->actionArrange_Tree->trigger();
+    } else if (kind == "tree: spouse" || kind == "tree: parent") {
+        MenuAnswers answers({kind == "tree: spouse" ? "Set as spouse" : "Set as parent"});
+        drag(*main, alix, hugh->sceneBoundingRect().center());
+        QCOMPARE(answers.seen.size(), 1);
+    } else if (kind == "tree: remove parents" || kind == "tree: remove character") {
+        MenuAnswers answers(
+            {kind == "tree: remove parents" ? "Remove Parents" : "Remove character"});
+        click(*main, hugh->sceneBoundingRect().center(), Qt::RightButton);
+        QCOMPARE(answers.seen.size(), 1);
+    } else if (kind == "tree: move") {
+        drag(*main, alix, alix->sceneBoundingRect().center() + QPointF(0, 60));
+    } else
+        QFAIL(qPrintable("no such change: " + kind));
+}
+
+void TestPaneEditing::declinedSheetEditChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("dialogsBefore"); // answered before the question
+    const QStringList none;
+    const QStringList kinds{"name",
+                            "dna",
+                            "religion",
+                            "culture",
+                            "dynasty",
+                            "birth",
+                            "death",
+                            "female",
+                            "manual traits",
+                            "trait",
+                            "dna from id",
+                            "add character",
+                            "toggle dna field",
+                            "toggle death field",
+                            "reload",
+                            "open",
+                            "import",
+                            "close the window",
+                            "undo",
+                            "redo",
+                            "arrange tree",
+                            "tree: spouse",
+                            "tree: parent",
+                            "tree: remove parents",
+                            "tree: remove character",
+                            "tree: move"};
+    for (const QString &kind : kinds)
+        QTest::newRow(qPrintable(kind)) << kind << none;
+    QTest::newRow("character index") << "character index" << QStringList{"Change Character Index"};
+}
+
+// Declined, a change of the characters from anywhere but the pane is not
+// made at all: not in the records, the tree, the sheet, the history or the
+// unsaved mark; and what was typed into the pane is applied once it reads.
+void TestPaneEditing::declinedSheetEditChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, dialogsBefore);
+    Character *alix = byScriptId(*main, "930003");
+    main->selectCharacter(alix->id);
+    if (kind == "trait") {
+        main->ui->rtraits_checkBox->click();
+        QVERIFY(main->ui->traitTabs->isVisible());
+    }
+    if (kind == "undo" || kind == "redo") {
+        TestSupport::retype(main->ui->religionField, "catholic");
+        QVERIFY(main->history.stack().canUndo());
+    }
+    if (kind == "redo") {
+        main->ui->actionUndo->trigger();
+        QVERIFY(main->history.stack().canRedo());
+    }
+    if (kind == "arrange tree") {
+        // Somewhere the layout does not put it.
+        TreeFixture::tokenOf(*main, alix)->setPos(-400, -400);
+        main->history.commitMoves();
+    }
+    // A value that reads, and a line that does not.
+    QVERIFY(select("\tname = Alix\n", true));
+    type("\tculture = saxon\n\tmother = {\n");
+    settle(false);
+    QVERIFY(hasWavyMark());
+    const QString typed = paneText();
+    const QStringList before = held(*main);
+    const int steps = main->history.stack().count();
+    const int stepIndex = main->history.stack().index();
+    const bool modified = main->charactersModified;
+    const QString sheetTitle = main->ui->groupBox_2->title();
+    QHash<QString, QPointF> places;
+    for (auto it = main->tokenMap.cbegin(); it != main->tokenMap.cend(); ++it)
+        places.insert(it.key(), it.value()->pos());
+    const QStringList parentLines = main->parentLines.keys();
+    const QStringList spouseLines = main->spouseLines.keys();
+    const qsizetype dialogsSeen = dialogs->titles().size();
+
+    QList<TestSupport::ModalAnswer::Handler> answers;
+    for (qsizetype i = 0; i < dialogsBefore.size(); ++i) {
+        answers << [](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(input);
+            input->setIntValue(77);
+            input->accept();
+        };
+    }
+    answers << press(QMessageBox::No);
+    dialogs->answer(answers);
+    changeAwayFromThePane(kind);
+    QTRY_COMPARE(dialogs->titles().size(), dialogsSeen + dialogsBefore.size() + 1);
+    QCOMPARE(dialogs->titles().mid(dialogsSeen), dialogsBefore + QStringList{"Script edits"});
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs->titles().size(), dialogsSeen + dialogsBefore.size() + 1);
+
+    QCOMPARE(held(*main), before);
+    QCOMPARE(paneText(), typed);
+    QVERIFY(hasWavyMark());
+    QCOMPARE(main->history.stack().count(), steps);
+    QCOMPARE(main->history.stack().index(), stepIndex);
+    QCOMPARE(main->charactersModified, modified);
+    QCOMPARE(main->ui->groupBox_2->title(), sheetTitle);
+    QCOMPARE(main->tokenMap.size(), places.size());
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        QCOMPARE(main->tokenMap.value(it.key())->pos(), it.value());
+    QCOMPARE(main->parentLines.keys(), parentLines);
+    QCOMPARE(main->spouseLines.keys(), spouseLines);
+    // The sheet shows the active record as it is (a click on the tree
+    // selects).
+    alix = main->activeCharacter();
+    QVERIFY(alix);
+    if (!kind.startsWith("tree:"))
+        QCOMPARE(alix, byScriptId(*main, "930003"));
+    QCOMPARE(main->ui->nameField->text(), alix->name);
+    QCOMPARE(main->ui->dnaField->text(), alix->dna);
+    QCOMPARE(main->ui->religionField->text(), alix->religion);
+    QCOMPARE(main->ui->cultureField->text(), alix->culture);
+    QCOMPARE(main->ui->dynField->text(), alix->dynasty);
+    QCOMPARE(main->ui->bdayField->text(), alix->birth);
+    QCOMPARE(main->ui->deathdayField->text(), alix->death);
+    QCOMPARE(main->ui->female_checkBox->isChecked(), alix->sex == "female");
+    QCOMPARE(main->ui->rtraits_checkBox->isChecked(), alix->disallowRandomTraits);
+    for (const QPushButton *button : main->ui->traitTabs->findChildren<QPushButton *>())
+        QCOMPARE(button->isChecked(), alix->traits.contains(button->objectName()));
+    QVERIFY(!main->ui->dna_checkBox->isChecked());
+    QVERIFY(!main->ui->dnaField->isReadOnly());
+    QVERIFY(!main->ui->actionToggle_DNA_field->isChecked());
+    QVERIFY(!main->ui->actionToggle_Death_date_field->isChecked());
+
+    // Nothing typed is lost: mended, the pane is read and applied.
+    main->ui->tabWidget->setCurrentWidget(main->ui->tab);
+    QVERIFY(select("\tmother = {\n"));
+    QTest::keyClick(pane(), Qt::Key_Backspace);
+    settle(false);
+    QVERIFY(!hasWavyMark());
+    QCOMPARE(byScriptId(*main, "930003")->culture, QStringLiteral("saxon"));
+    verifyPaneReadsAsHeld();
+    QCOMPARE(main->history.stack().count(), stepIndex + 1);
+    QCOMPARE(main->history.stack().undoText(), QStringLiteral("Edit script"));
 }
 
 void TestPaneEditing::discardFromTheContextMenu()
@@ -373,6 +643,170 @@ void TestPaneEditing::discardFromTheContextMenu()
     QVERIFY(!hasWavyMark());
     QVERIFY(main->ui->problemsPanel->scriptErrorLine()->isHidden());
     verifyPaneReadsAsHeld();
+}
+
+// Typing on after an error moves its mark with the text, or takes it away
+// when the text there is typed over, before the pane is read again; the
+// marks drawn anew meanwhile (a character selected) agree.
+void TestPaneEditing::typedReferencesToOthers_data()
+{
+    QTest::addColumn<QString>("removeFirst"); // where Hugh (930002) is removed before
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("unknown"); // references that are errors
+    QTest::newRow("new block, father from a base set")
+        << QString() << "\n}\n"
+        << "\n930004 = {\n\tname = Ada\n\tfather = 140\n}\n"
+        << 0;
+    QTest::newRow("edited block, mother from a base set") << QString() << "\tname = Alix\n"
+                                                          << "\tmother = 777\n"
+                                                          << 0;
+    QTest::newRow("edited block, spouse from a base set") << QString() << "\tname = Alix\n"
+                                                          << "\t1090.1.1 = { add_spouse = 555 }\n"
+                                                          << 0;
+    QTest::newRow("a character removed in the pane") << "pane"
+                                                     << "\tname = Alix\n"
+                                                     << "\tmother = 930002\n"
+                                                     << 1;
+    QTest::newRow("a character removed on the tree") << "tree"
+                                                     << "\tname = Alix\n"
+                                                     << "\tmother = 930002\n"
+                                                     << 1;
+}
+
+// References typed to characters that are not open count as from outside,
+// as when a file with them is opened; but not one to a character the user
+// removed.
+void TestPaneEditing::typedReferencesToOthers()
+{
+    QFETCH(QString, removeFirst);
+    QFETCH(QString, after);
+    QFETCH(QString, typed);
+    QFETCH(int, unknown);
+    ProblemListModel *problems = main->ui->problemsPanel->model();
+    const auto unknownReferences = [&] {
+        int count = 0;
+        for (const Problem &problem : problems->problems())
+            count += problem.kind == Problem::Kind::UnknownReference;
+        return count;
+    };
+    QCOMPARE(unknownReferences(), 0);
+    if (removeFirst == "tree") {
+        changeAwayFromThePane("tree: remove character");
+        QTRY_COMPARE(main->characters.size(), 2);
+        main->ui->tabWidget->setCurrentWidget(main->ui->tab);
+    } else if (removeFirst == "pane") {
+        const qsizetype header = paneText().indexOf("930002 = {");
+        const qsizetype end = paneText().indexOf("\n}\n", header) + 3;
+        QTextCursor block(pane()->document());
+        block.setPosition(int(header));
+        block.setPosition(int(end), QTextCursor::KeepAnchor);
+        pane()->setFocus();
+        pane()->setTextCursor(block);
+        QTest::keyClick(pane(), Qt::Key_Delete);
+        settle(false);
+        QCOMPARE(main->characters.size(), 2);
+    }
+    QVERIFY(select(after, true));
+    type(typed);
+    settle(false);
+    verifyPaneReadsAsHeld();
+    QCOMPARE(unknownReferences(), unknown);
+    QCOMPARE(problems->errorCount(), unknown);
+}
+
+// The index dialog takes the focus from the pane, which then reads the
+// typing that removed the active character: the index goes nowhere.
+void TestPaneEditing::indexDialogOverARemovedBlock()
+{
+    main->selectCharacter(byScriptId(*main, "930003")->id);
+    const qsizetype header = paneText().indexOf("930003 = {");
+    QTextCursor block(pane()->document());
+    block.setPosition(int(header));
+    block.setPosition(int(paneText().indexOf("\n}\n", header) + 3), QTextCursor::KeepAnchor);
+    pane()->setFocus();
+    pane()->setTextCursor(block);
+    QTest::keyClick(pane(), Qt::Key_Delete);
+    QCOMPARE(main->characters.size(), 3);
+
+    dialogs->answer({[](QWidget *modal) {
+        auto *input = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(input);
+        input->setIntValue(77);
+        input->accept();
+    }});
+    main->ui->actionChange_character_index->trigger();
+    QCOMPARE(dialogs->titles().size(), 2);
+    QCOMPARE(main->characters.size(), 2);
+    for (const Character *record : main->characters)
+        QVERIFY(record->index != 77);
+    verifyPaneReadsAsHeld();
+}
+
+void TestPaneEditing::errorMarkFollowsTheTyping()
+{
+    QVERIFY(select("\tname = Alix\n", true));
+    type("\t= 1\n");
+    settle(false);
+    const int at = wavyMarkAt();
+    QVERIFY(at >= 0);
+    const QString marked = paneText().mid(at, 1);
+
+    QVERIFY(select("# Barons", true));
+    type(" and counts");
+    main->selectCharacter(byScriptId(*main, "930001")->id);
+    QCOMPARE(wavyMarkAt(), at + 11);
+    QCOMPARE(paneText().mid(wavyMarkAt(), 1), marked);
+    // Typing after it leaves it where it is.
+    QVERIFY(select("\t1072.3.3", true));
+    type(" ");
+    main->selectCharacter(byScriptId(*main, "930002")->id);
+    QCOMPARE(wavyMarkAt(), at + 11);
+
+    // Typed over: no mark until the pane is read again.
+    QTextCursor over(pane()->document());
+    over.setPosition(at + 11);
+    over.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    pane()->setTextCursor(over);
+    type("{");
+    QVERIFY(!hasWavyMark());
+    main->selectCharacter(byScriptId(*main, "930003")->id);
+    QVERIFY(!hasWavyMark());
+    settle(false);
+    // Read again, it still does not read: marked where it is now.
+    QVERIFY(hasWavyMark());
+    QVERIFY(wavyMarkAt() > paneText().indexOf("\t{ 1"));
+}
+
+void TestPaneEditing::blockShownWhereItStandsNow_data()
+{
+    QTest::addColumn<QString>("typed"); // before the first block
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("not read yet") << "# the march\n# of the north\n" << true;
+    QTest::newRow("does not read") << "# the march\n= {\n" << false;
+}
+
+void TestPaneEditing::blockShownWhereItStandsNow()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, reads);
+    QVERIFY(select("930001 = {"));
+    QTextCursor start = pane()->textCursor();
+    start.clearSelection();
+    pane()->setTextCursor(start);
+    type(typed);
+    const QString id = byScriptId(*main, "930003")->id;
+    INVOKE(main, "showCharacterBlock", Q_ARG(QString, id));
+    // At the block's start: its header, or blank lines before it.
+    const int at = pane()->textCursor().position();
+    const int header = int(paneText().indexOf("930003 = {"));
+    QVERIFY2(at <= header && paneText().mid(at, header - at).trimmed().isEmpty(),
+             qPrintable(QStringLiteral("%1 %2").arg(at).arg(header)));
+    QCOMPARE(main->activeCharacter()->id, id);
+    QCOMPARE(hasWavyMark(), !reads);
+    QVERIFY(paneText().contains(typed));
+    if (reads)
+        verifyPaneReadsAsHeld();
 }
 
 void TestPaneEditing::randomMixOfSheetAndPaneEdits()

@@ -80,6 +80,8 @@ void MainWindow::on_actionOpen_Characters_triggered()
 
 void MainWindow::on_actionImport_Characters_triggered()
 {
+    if (!mayChangeCharacters())
+        return;
     const QString path =
         QFileDialog::getOpenFileName(this, tr("Import Characters"), QString(), characterFilter());
     if (!path.isEmpty())
@@ -328,6 +330,9 @@ void MainWindow::updateCharactersTitle()
 
 bool MainWindow::maySetCharactersAside()
 {
+    // Typing in the script pane first: read, it may leave changes to save.
+    if (!mayChangeCharacters())
+        return false;
     if (!charactersModified)
         return true;
     const QMessageBox::StandardButton answer =

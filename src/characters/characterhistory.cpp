@@ -125,10 +125,10 @@ CharacterHistory::Change::~Change()
 
 void CharacterHistory::begin(const QString &stepText, const QString &stepMergeKey)
 {
-    if (depth == 0 && restoringDepth == 0)
-        world.changeBegins();
+    const bool refused = depth == 0 && restoringDepth == 0 && !world.changeBegins();
     if (depth++ > 0)
         return;
+    declined = refused;
     text = stepText;
     mergeKey = stepMergeKey;
     activeAtStart = world.currentActive();
@@ -161,6 +161,10 @@ void CharacterHistory::end()
 {
     if (--depth > 0)
         return;
+    if (std::exchange(declined, false)) {
+        takeBack();
+        return;
+    }
     CharacterSide before;
     CharacterSide after;
     before.active = activeAtStart;
@@ -208,6 +212,47 @@ void CharacterHistory::end()
 
     adopt(after);
     undoStack.push(new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after)));
+}
+
+void CharacterHistory::takeBack()
+{
+    CharacterSide back;
+    back.active = activeAtStart;
+    QSet<QString> ids = touched;
+    ids.unite(moved);
+    moved.clear();
+    bool changed = false;
+    if (everything) {
+        for (auto it = known.cbegin(); it != known.cend(); ++it)
+            ids.insert(it.key());
+        for (const QString &id : world.currentOrder())
+            ids.insert(id);
+    }
+    for (const QString &id : std::as_const(ids)) {
+        const auto found = known.constFind(id);
+        std::optional<CharacterState> was;
+        if (found != known.cend())
+            was = *found;
+        if (sameOptional(was, world.currentState(id)))
+            continue;
+        back.states.insert(id, std::move(was));
+        changed = true;
+    }
+    if ((orderTouched || everything) && world.currentOrder() != knownOrder) {
+        back.order = knownOrder;
+        changed = true;
+    }
+    if (everything && world.currentFileState().path != knownFile.path) {
+        back.file = knownFile;
+        back.states.clear();
+        for (auto it = known.cbegin(); it != known.cend(); ++it)
+            back.states.insert(it.key(), *it);
+        back.order = knownOrder;
+        changed = true;
+    }
+    if (changed || back.active != world.currentActive())
+        apply(back);
+    world.changeDeclined();
 }
 
 void CharacterHistory::adopt(const CharacterSide &side)

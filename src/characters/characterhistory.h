@@ -62,7 +62,12 @@ public:
     virtual void restore(const CharacterSide &side) = 0;
     // A change is about to begin (not an undo or redo): the world may settle
     // what it holds apart from the characters first, in steps of its own.
-    virtual void changeBegins() {}
+    // False: the change must not be made; whatever its caller changes all
+    // the same is taken back when it ends, and no step is pushed.
+    virtual bool changeBegins() { return true; }
+    // A change that changeBegins() refused has ended, and its characters are
+    // as they were before it.
+    virtual void changeDeclined() {}
 };
 
 // The undo history of the characters. Changes are made to the characters as
@@ -95,6 +100,9 @@ public:
         void touchOrder() { history.orderTouched = true; }
         // Everything may have changed, the character file too.
         void touchEverything() { history.everything = true; }
+        // The world refused the change: the caller should leave the
+        // characters alone (what it changes is taken back anyway).
+        bool declined() const { return history.declined; }
 
     private:
         CharacterHistory &history;
@@ -115,6 +123,8 @@ private:
     friend class CharacterStep;
     void begin(const QString &text, const QString &mergeKey);
     void end();
+    // Brings back what a declined change touched, as it was before it.
+    void takeBack();
     void apply(const CharacterSide &side);
     void adopt(const CharacterSide &side);
     void adoptEverything();
@@ -135,4 +145,5 @@ private:
     QSet<QString> moved;
     bool orderTouched = false;
     bool everything = false;
+    bool declined = false;
 };

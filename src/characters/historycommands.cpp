@@ -95,13 +95,15 @@ bool MainWindow::isHistoryKey(QObject *watched, QEvent *event)
 
 void MainWindow::undoCharacters()
 {
-    changeBegins();
+    if (!mayChangeCharacters())
+        return;
     history.undo();
 }
 
 void MainWindow::redoCharacters()
 {
-    changeBegins();
+    if (!mayChangeCharacters())
+        return;
     history.redo();
 }
 
@@ -184,6 +186,7 @@ void MainWindow::restore(const CharacterSide &side)
     for (Character *record : std::as_const(doomed)) {
         familyTree.removeCharacter(record->id);
         characterMap.remove(record->id);
+        removedIds.insert(record->id);
     }
     if (side.order) {
         QList<Character *> ordered;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -77,6 +78,9 @@ void MainWindow::on_FieldEdited(const QString &text)
     // Keystrokes in one field of one character make one step.
     CharacterHistory::Change change(history, tr(fieldSteps[which]),
                                     QStringLiteral("%1\n%2").arg(which).arg(active->id));
+    // Declined: the field shows the record again once the change ends.
+    if (change.declined())
+        return;
     change.touch(active->id);
     active->*edited->value = text;
 
@@ -102,6 +106,11 @@ void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
     if (!activeCharacter())
         return;
     CharacterHistory::Change change(history, tr("DNA from the script id"));
+    if (change.declined()) {
+        const QSignalBlocker blocker(ui->dna_checkBox);
+        ui->dna_checkBox->setCheckState(state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return;
+    }
     change.touch(activeCharacter()->id);
     ui->dnaField->setReadOnly(state == Qt::Checked);
     refreshDna(activeCharacter());
@@ -115,6 +124,8 @@ void MainWindow::on_female_checkBox_stateChanged(int state)
         return;
     CharacterHistory::Change change(history,
                                     state == Qt::Checked ? tr("Set as female") : tr("Set as male"));
+    if (change.declined())
+        return;
     change.touch(active->id);
     active->sex = state == Qt::Checked ? QStringLiteral("female") : QString();
     rewriteSheetFor(active);
@@ -126,6 +137,8 @@ void MainWindow::on_rtraits_checkBox_stateChanged(int state)
     if (!active || showingCharacter)
         return;
     CharacterHistory::Change change(history, tr("Manual Traits"));
+    if (change.declined())
+        return;
     change.touch(active->id);
     active->disallowRandomTraits = state == Qt::Checked;
     ui->traitTabs->setVisible(state == Qt::Checked);
@@ -150,6 +163,8 @@ void MainWindow::on_traitButton_clicked()
     const QString key = button->objectName();
     CharacterHistory::Change change(history, button->isChecked() ? tr("Add trait %1").arg(key)
                                                                  : tr("Remove trait %1").arg(key));
+    if (change.declined())
+        return;
     change.touch(active->id);
     if (button->isChecked()) {
         if (!active->traits.contains(key))
@@ -166,6 +181,8 @@ void MainWindow::on_traitButton_clicked()
 void MainWindow::on_addCharacter_clicked()
 {
     CharacterHistory::Change change(history, tr("Add Character"));
+    if (change.declined())
+        return;
     change.touchOrder();
     auto *record = new Character();
     record->index = CharacterRegistry::nextIndex(characters);
@@ -196,6 +213,9 @@ void MainWindow::on_actionChange_character_index_triggered()
         return;
     }
 
+    // The dialog takes the focus from the script pane, which reads what was
+    // typed there: the character may be gone when it closes.
+    const QString id = active->id;
     bool accepted = false;
     const int index = QInputDialog::getInt(this, tr("Change Character Index"),
                                            tr("Enter the new starting character number:"),
@@ -204,6 +224,9 @@ void MainWindow::on_actionChange_character_index_triggered()
         return;
 
     CharacterHistory::Change change(history, tr("Change Character Index"));
+    active = CharacterRegistry::find(characterMap, id);
+    if (change.declined() || !active)
+        return;
     change.touch(active->id);
     active->index = index;
     refreshDna(active);
@@ -221,6 +244,11 @@ void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
     if (!active)
         return;
     CharacterHistory::Change change(history, tr("Toggle Death Date Field"));
+    if (change.declined()) {
+        const QSignalBlocker blocker(ui->actionToggle_Death_date_field);
+        ui->actionToggle_Death_date_field->setChecked(!checked);
+        return;
+    }
     change.touch(active->id);
     if (checked) {
         ui->deathday->hide();
@@ -242,6 +270,11 @@ void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
     if (!active)
         return;
     CharacterHistory::Change change(history, tr("Toggle DNA Field"));
+    if (change.declined()) {
+        const QSignalBlocker blocker(ui->actionToggle_DNA_field);
+        ui->actionToggle_DNA_field->setChecked(!checked);
+        return;
+    }
     change.touch(active->id);
     if (checked) {
         ui->dnaField->clear();

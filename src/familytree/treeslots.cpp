@@ -29,6 +29,9 @@ CharacterToken *MainWindow::newToken(Character *character)
         CharacterHistory::Change change(history, tr("Set as spouse"));
         change.touch(char1Id);
         change.touch(char2Id);
+        // Declined: the history takes back what the token changed.
+        if (change.declined())
+            return;
         noteTouched(char1Id);
         noteTouched(char2Id);
         familyTree.placeBesideSpouse(char1Id, char2Id);
@@ -37,6 +40,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
         CharacterHistory::Change change(history, tr("Set as parent"));
         change.touch(char1Id);
+        if (change.declined())
+            return;
         noteTouched(char1Id);
         noteTouched(char2Id);
         familyTree.placeBelowParents(char1Id);
@@ -51,6 +56,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::removeSpousesRequested, scene, [this](QString characterId) {
         CharacterHistory::Change change(history, tr("Remove spouses"));
+        if (change.declined())
+            return;
         change.touch(characterId);
         if (const Character *record = CharacterRegistry::find(characterMap, characterId)) {
             for (const QString &spouse : record->spouseIds)
@@ -60,6 +67,8 @@ CharacterToken *MainWindow::newToken(Character *character)
     });
     connect(token, &CharacterToken::removeParentsRequested, scene, [this](QString characterId) {
         CharacterHistory::Change change(history, tr("Remove Parents"));
+        if (change.declined())
+            return;
         change.touch(characterId);
         on_removeParentsRequested(characterId);
     });
@@ -140,6 +149,8 @@ void MainWindow::removeCharacter(const QString &characterId)
     if (!record)
         return;
     CharacterHistory::Change change(history, tr("Remove character"));
+    if (change.declined())
+        return;
     change.touch(characterId);
     change.touchOrder();
     noteTouched(characterId);
@@ -160,6 +171,7 @@ void MainWindow::removeCharacter(const QString &characterId)
     familyTree.removeCharacter(characterId);
     characters.removeOne(record);
     characterMap.remove(characterId);
+    removedIds.insert(characterId);
     if (activeId == characterId)
         activeId.clear();
     changedRecords.clear();

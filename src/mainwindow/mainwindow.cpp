@@ -195,10 +195,10 @@ void MainWindow::refreshActiveMarks()
             marks.append(mark);
         }
     }
-    if (paneError.isError() && paneError.offset < document->characterCount()) {
+    if (paneErrorAt >= 0 && paneErrorAt < document->characterCount()) {
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(document);
-        mark.cursor.setPosition(paneError.offset);
+        mark.cursor.setPosition(int(paneErrorAt));
         mark.cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
         mark.format.setUnderlineColor(QColor(230, 60, 60));
@@ -284,19 +284,21 @@ void MainWindow::checkProblems()
 
 void MainWindow::showCharacterBlock(const QString &id)
 {
+    // Typing not yet read would leave the blocks' offsets behind the text.
+    readPaneEdits();
     selectCharacter(id);
     const Character *character = CharacterRegistry::find(characterMap, id);
     if (!character)
         return;
     ui->tabWidget->setCurrentWidget(ui->tab);
     QPlainTextEdit *pane = ui->characterSheet;
-    const QPair<int, int> span = scriptText.spanOf(character);
-    if (!sheetInSync || span.first < 0 || span.first >= pane->document()->characterCount())
+    const qsizetype start = paneBlockStart(*character);
+    if (start < 0)
         return;
     // Coming from the end, the view stops with the block at its top.
     scrollSheetToEnd();
     QTextCursor cursor(pane->document());
-    cursor.setPosition(span.first);
+    cursor.setPosition(int(start));
     pane->setTextCursor(cursor);
     pane->ensureCursorVisible();
     pane->setFocus(Qt::OtherFocusReason);
@@ -311,14 +313,12 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     // it go, and then only a full write restores the sheet text.
     QTextDocument *document = pane->document();
     if (paneEditsPending()) {
-        // Everything is replaced (another file, say): typed text kept for
-        // the characters before is asked about again.
-        if (update.full)
-            paneDetached = false;
-        if (!mayOverwritePaneEdits())
-            return;
-        forgetPaneEdits();
-        sheetInSync = false;
+        // Every change asks before it begins (mayChangeCharacters()), so
+        // this is a change the user declined, on its way or taken back: the
+        // pane keeps what was typed, and is read whole.
+        if (update.full || !update.edits.isEmpty())
+            paneDetached = true;
+        return;
     }
     // The edits count offsets in the generated text; they fit the pane only
     // while it holds as many characters and lines (the document folds a CR LF
@@ -376,6 +376,7 @@ void MainWindow::clearSheet()
     // The checker lets go of the records before they are deleted.
     problemChecker.checkAll();
     problemChecker.setOutsideIds({});
+    removedIds.clear();
     scriptText.clear();
     familyTree.clear();
     scene->clear();

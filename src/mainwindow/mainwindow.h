@@ -127,7 +127,8 @@ private:
     QString currentActive() const override;
     CharactersFileState currentFileState() const override;
     void restore(const CharacterSide &side) override;
-    void changeBegins() override;
+    bool changeBegins() override;
+    void changeDeclined() override;
     void restoreEverything(const CharacterSide &side);
     void setUpHistory();
     // Takes the undo and redo keys from the sheet's fields for the character
@@ -169,6 +170,10 @@ private:
     // Ids that the file's characters name but that no open character has:
     // characters defined elsewhere, not typing slips.
     void addOutsideReferences(const QList<Character *> &added);
+    // The same for references typed into the script pane, but for ids of
+    // characters removed since the sheet was cleared: naming one is a slip.
+    void addTypedOutsideReferences(const QList<Character *> &typed);
+    QSet<QString> removedIds;
 
     ProblemChecker problemChecker{characterMap};
     ProblemListModel *problemModel = nullptr;
@@ -190,8 +195,9 @@ private:
     std::optional<FileFingerprint> charactersFingerprint;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();
-    // Asks whether to save changed characters first; returns whether the
-    // command may go on (saved, or changes to be dropped).
+    // Asks whether to save changed characters first (and before that,
+    // whether to drop typing in the script pane that does not read); returns
+    // whether the command may go on (saved, or changes to be dropped).
     bool maySetCharactersAside();
     bool saveCharacters();
     bool saveCharactersAs();
@@ -228,16 +234,24 @@ private:
     // The pane shows what scriptText holds again.
     void forgetPaneEdits();
     void paneContextMenu(const QPoint &position);
-    // Called before the pane is rewritten from the characters while it holds
-    // typed text that does not read: asks whether to drop it. False: the
-    // pane keeps its text, and is read whole the next time.
+    // Settles the pane before the characters change: reads what was typed,
+    // and when that does not read asks whether to drop it. False: the user
+    // keeps the typed text, and the change must not be made.
+    bool mayChangeCharacters();
+    // The question: whether to drop typed text that does not read.
     bool mayOverwritePaneEdits();
     bool paneEditsPending() const { return paneChange.has_value() || paneDetached; }
     // Unread or unparsed typing: where it lies in the pane.
     std::optional<ScriptPaneEdit::Changed> paneChange;
     ScriptError paneError;
-    // The characters changed while the pane kept unparsed text: the pane's
-    // offsets no longer follow scriptText, so it is read whole.
+    // Where the pane's text at the error stands now; -1 once that text was
+    // typed over (until the next read).
+    qsizetype paneErrorAt = -1;
+    // Where the character's block starts in the pane as it is now, or -1.
+    qsizetype paneBlockStart(const Character &character) const;
+    // scriptText was rewritten while the pane kept unparsed text (a change
+    // made and taken back): the pane's offsets no longer follow it, so the
+    // pane is read whole.
     bool paneDetached = false;
     // Set while a pane edit is applied: the rewrite leaves the cursor alone.
     bool applyingPane = false;

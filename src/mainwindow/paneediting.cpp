@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "checks/problemlistmodel.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/problemspanel.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,9 +67,45 @@ void MainWindow::paneContentsChanged(int position, int removed, int added)
     }
     paneChange->from = std::min(paneChange->from, length - paneChange->untouchedAtEnd);
     paneReadTimer->start();
+    // The error's mark goes with its text, and away once that is typed over.
+    bool errorMoved = false;
+    if (paneErrorAt >= 0 && position <= paneErrorAt) {
+        paneErrorAt = position + removed <= paneErrorAt ? paneErrorAt + added - removed : -1;
+        errorMoved = true;
+    }
     // The active block's mark no longer fits the text.
-    if (!wasPending)
+    if (!wasPending || errorMoved)
         refreshActiveMarks();
+}
+
+qsizetype MainWindow::paneBlockStart(const Character &character) const
+{
+    if (!paneEditsPending() && sheetInSync) {
+        const QPair<int, int> span = scriptText.spanOf(&character);
+        if (span.first < 0 || span.first >= ui->characterSheet->document()->characterCount())
+            return -1;
+        return span.first;
+    }
+    // The pane holds typed text that does not read: its block's header as
+    // it stands there now (the n-th of that script id for the n-th record
+    // that has it).
+    const QString id = ::scriptId(character);
+    int rank = 0;
+    for (const Character *record : characters) {
+        if (record == &character)
+            break;
+        if (::scriptId(*record) == id)
+            ++rank;
+    }
+    const QRegularExpression header(
+        QStringLiteral("^[ \\t]*%1[ \\t]*=[ \\t]*\\{").arg(QRegularExpression::escape(id)));
+    QTextCursor found(ui->characterSheet->document());
+    for (int n = 0; n <= rank; ++n) {
+        found = ui->characterSheet->document()->find(header, found);
+        if (found.isNull())
+            return -1;
+    }
+    return found.selectionStart();
 }
 
 void MainWindow::readPaneEdits()
@@ -97,6 +135,7 @@ void MainWindow::readPaneEdits()
     paneDetached = false;
     sheetInSync = true;
     paneError = {};
+    paneErrorAt = -1;
     ui->problemsPanel->setScriptError(QString());
     if (edit.isEmpty()) {
         refreshActiveMarks();
@@ -159,6 +198,7 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
             other->spouseIds.removeAll(id);
         }
         familyTree.removeCharacter(id);
+        removedIds.insert(id);
         if (activeId == id)
             activeId.clear();
     }
@@ -170,6 +210,10 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
         addCharacterToken(record);
         drawn.append(record);
     }
+    // The first new character is the active one, as after Add Character.
+    if (!applied.added.isEmpty())
+        activeId = applied.added.first()->id;
+    addTypedOutsideReferences(edited + applied.added);
     for (Character *record : std::as_const(drawn)) {
         const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;
         if (!parent.isEmpty() && characterMap.contains(parent) && !parentLines.contains(record->id))
@@ -205,9 +249,29 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
     refreshActiveMarks();
 }
 
+void MainWindow::addTypedOutsideReferences(const QList<Character *> &typed)
+{
+    QSet<QString> outside = problemChecker.outsideIds();
+    const auto note = [&](const QString &id) {
+        if (!id.isEmpty() && !characterMap.contains(id) && !removedIds.contains(id))
+            outside.insert(id);
+    };
+    for (const Character *record : typed) {
+        note(record->fatherId);
+        note(record->motherId);
+        for (const QString &spouse : record->spouseIds)
+            note(spouse);
+    }
+    // Before the recheck of the typed records; the others that name these
+    // ids are looked at again here.
+    if (outside != problemChecker.outsideIds())
+        problemModel->apply(problemChecker.setOutsideIds(outside));
+}
+
 void MainWindow::showPaneError(const ScriptError &error)
 {
     paneError = error;
+    paneErrorAt = error.offset;
     ui->problemsPanel->setScriptError(tr("Script pane: %1").arg(error.text()));
     refreshActiveMarks();
 }
@@ -217,6 +281,7 @@ void MainWindow::forgetPaneEdits()
     paneChange.reset();
     paneDetached = false;
     paneError = {};
+    paneErrorAt = -1;
     if (paneReadTimer)
         paneReadTimer->stop();
     ui->problemsPanel->setScriptError(QString());
@@ -248,31 +313,42 @@ void MainWindow::paneContextMenu(const QPoint &position)
     menu->popup(pane->viewport()->mapToGlobal(position));
 }
 
-void MainWindow::changeBegins()
+bool MainWindow::changeBegins()
+{
+    return mayChangeCharacters();
+}
+
+void MainWindow::changeDeclined()
+{
+    // A token's move marks the characters unsaved before its step comes;
+    // none came.
+    setCharactersModified(!history.stack().isClean());
+    showActiveCharacter();
+    refreshActiveMarks();
+}
+
+bool MainWindow::mayChangeCharacters()
 {
     if (applyingPane || writingPane || !paneEditsPending())
-        return;
+        return true;
     readPaneEdits();
-    if (!paneEditsPending() || paneDetached)
-        return;
-    if (mayOverwritePaneEdits())
-        discardPaneEdits();
+    if (!paneEditsPending())
+        return true;
+    if (!mayOverwritePaneEdits())
+        return false;
+    discardPaneEdits();
+    return true;
 }
 
 bool MainWindow::mayOverwritePaneEdits()
 {
-    if (paneDetached)
-        return false;
     const QString where = paneError.isError() ? tr(" (%1)").arg(paneError.text()) : QString();
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("Script edits"),
         tr("The script pane holds edits that do not read as characters%1.\n\n"
            "Discard the script edits? Otherwise the pane keeps the typed text, "
-           "and the characters follow it once it reads.")
+           "and this change is not made.")
             .arg(where),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
-        return true;
-    paneDetached = true;
-    return false;
+    return answer == QMessageBox::Yes;
 }
