@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,8 @@ private slots:
     void errorMarkFollowsTheTyping();
     void blockShownWhereItStandsNow_data();
     void blockShownWhereItStandsNow();
+    void saveTakesTypedText_data();
+    void saveTakesTypedText();
     void randomMixOfSheetAndPaneEdits();
 
 private:
@@ -346,6 +349,58 @@ void TestPaneEditing::unreadableEditIsMarkedAndKept()
     QVERIFY(problem->isHidden());
     QCOMPARE(byScriptId(*main, "930002")->name, QStringLiteral("Hugo"));
     verifyPaneReadsAsHeld();
+}
+
+// Saving right after typing in the pane saves what was typed; typed text
+// that does not read is kept in the pane, and saved without only on request.
+void TestPaneEditing::saveTakesTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("reads") << "\tname = Hugo\n" << int(QMessageBox::NoButton);
+    QTest::newRow("does not read, cancelled") << "\t= =\n" << int(QMessageBox::Cancel);
+    QTest::newRow("does not read, saved without") << "\t= =\n" << int(QMessageBox::Save);
+}
+
+void TestPaneEditing::saveTakesTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    const QString path = main->charactersFile;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QVERIFY(select("\tname = Hugh\n"));
+    type(typed);
+    if (answer != QMessageBox::NoButton)
+        dialogs->answer({press(answer)});
+    QVERIFY(pane()->hasFocus());
+    main->ui->actionSave_Characters->trigger();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    file.close();
+    if (answer == QMessageBox::NoButton) {
+        QVERIFY(dialogs->titles().size() == 1); // the open dialog only
+        QCOMPARE(byScriptId(*main, "930002")->name, QStringLiteral("Hugo"));
+        QVERIFY(after.contains("\tname = Hugo\n"));
+        QVERIFY(!main->charactersModified);
+        return;
+    }
+    QCOMPARE(dialogs->titles().last(), "Script edits");
+    QVERIFY(paneText().contains(typed));
+    QCOMPARE(byScriptId(*main, "930002")->name, QStringLiteral("Hugh"));
+    const QString status = main->ui->statusbar->currentMessage();
+    if (answer == QMessageBox::Cancel) {
+        QCOMPARE(after, before);
+        QCOMPARE(status, QString());
+    } else {
+        QVERIFY2(status.startsWith("Characters saved") || status.startsWith("Saved with"),
+                 qPrintable(status));
+    }
+    QVERIFY(!after.contains(typed.toUtf8()));
+    QVERIFY(after.contains("\tname = Hugh\n"));
 }
 
 void TestPaneEditing::sheetEditOverUnreadTextAsks_data()

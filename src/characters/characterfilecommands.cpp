@@ -100,6 +100,8 @@ void MainWindow::on_actionSave_Characters_As_triggered()
 
 bool MainWindow::saveCharacters()
 {
+    if (!mayWriteWithoutPaneEdits())
+        return false;
     if (charactersFile.isEmpty())
         return saveCharactersAs();
     return writeCharacters(charactersFile);
@@ -107,6 +109,8 @@ bool MainWindow::saveCharacters()
 
 bool MainWindow::saveCharactersAs()
 {
+    if (!mayWriteWithoutPaneEdits())
+        return false;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Characters"), charactersFile,
                                                       characterFilter());
     if (path.isEmpty())

@@ -239,6 +239,7 @@ private:
     // keeps the typed text, and the change must not be made.
     bool mayChangeCharacters();
     // The question: whether to drop typed text that does not read.
+    bool mayWriteWithoutPaneEdits();
     bool mayOverwritePaneEdits();
     bool paneEditsPending() const { return paneChange.has_value() || paneDetached; }
     // Unread or unparsed typing: where it lies in the pane.

@@ -340,6 +340,23 @@ bool MainWindow::mayChangeCharacters()
     return true;
 }
 
+bool MainWindow::mayWriteWithoutPaneEdits()
+{
+    // Typing not read yet belongs in the file; text that does not read
+    // stays in the pane, and the user decides whether the rest is saved.
+    readPaneEdits();
+    if (!paneEditsPending())
+        return true;
+    const QString where = paneError.isError() ? tr(" (%1)").arg(paneError.text()) : QString();
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("Script edits"),
+                              tr("The script pane holds edits that do not read as characters%1.\n\n"
+                                 "Save the characters without them? The pane keeps the typed text.")
+                                  .arg(where),
+                              QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+    return answer == QMessageBox::Save;
+}
+
 bool MainWindow::mayOverwritePaneEdits()
 {
     const QString where = paneError.isError() ? tr(" (%1)").arg(paneError.text()) : QString();
