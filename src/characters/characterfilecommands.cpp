@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -197,7 +198,19 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             charactersFile = path;
             charactersFingerprint = outcome.fingerprint;
         }
-        addFileCharacters(outcome.file);
+        {
+            // Any change of the pane's width lays every line out again and
+            // gives each its own text layout, tens of megabytes for a large
+            // file. The scroll bar a long text brings narrows the pane: shown
+            // before the text arrives, it costs a layout of the few lines
+            // there are, and the text then keeps the width it was given.
+            QPlainTextEdit *pane = ui->characterSheet;
+            const Qt::ScrollBarPolicy policy = pane->verticalScrollBarPolicy();
+            if (policy == Qt::ScrollBarAsNeeded)
+                pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            addFileCharacters(outcome.file);
+            pane->setVerticalScrollBarPolicy(policy);
+        }
         activeId.clear();
         showActiveCharacter();
         refreshActiveMarks();
