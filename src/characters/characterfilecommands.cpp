@@ -209,7 +209,10 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             if (policy == Qt::ScrollBarAsNeeded)
                 pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             addFileCharacters(outcome.file);
-            pane->setVerticalScrollBarPolicy(policy);
+            // After the pane has answered the new text (its own posted calls).
+            QMetaObject::invokeMethod(
+                pane, [pane, policy] { pane->setVerticalScrollBarPolicy(policy); },
+                Qt::QueuedConnection);
         }
         activeId.clear();
         showActiveCharacter();
