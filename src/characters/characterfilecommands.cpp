@@ -187,6 +187,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         return false;
     }
 
+    const qsizetype read = outcome.file.characters.size();
     {
         CharacterHistory::Change change(history, importing ? tr("Import Characters")
                                                            : tr("Open Characters"));
@@ -205,23 +206,26 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             // before the text arrives, it costs a layout of the few lines
             // there are, and the text then keeps the width it was given.
             QPlainTextEdit *pane = ui->characterSheet;
-            const Qt::ScrollBarPolicy policy = pane->verticalScrollBarPolicy();
-            if (policy == Qt::ScrollBarAsNeeded)
+            const bool barAsNeeded = pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+            if (barAsNeeded)
                 pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             addFileCharacters(outcome.file);
-            // After the pane has answered the new text (its own posted calls).
-            QMetaObject::invokeMethod(
-                pane, [pane, policy] { pane->setVerticalScrollBarPolicy(policy); },
-                Qt::QueuedConnection);
+            // Back once the pane has answered the new text (its own posted calls).
+            if (barAsNeeded)
+                QMetaObject::invokeMethod(
+                    pane, [pane] { pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); },
+                    Qt::QueuedConnection);
         }
+        // The records hold what they need of the file; the rest goes before
+        // the history takes its copy of the characters.
+        outcome.file = CharacterFile();
         activeId.clear();
         showActiveCharacter();
         refreshActiveMarks();
     }
     if (importing) {
-        ui->statusbar->showMessage(
-            tr("Imported %n character(s)", nullptr, int(outcome.file.characters.size())),
-            statusMessageMs);
+        ui->statusbar->showMessage(tr("Imported %n character(s)", nullptr, int(read)),
+                                   statusMessageMs);
     } else {
         history.stack().setClean();
         updateCharactersTitle();
