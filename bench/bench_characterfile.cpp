@@ -1,54 +1,47 @@
-// Cost of opening and saving large character files: reading the bytes into
-// records (parse and model build), and writing them back untouched, with a
-// few edited, and with every token moved.
+// Opening and saving large character files in the program's window: "Open
+// Characters…" through the file dialog until the window has painted what the
+// file brought, Save Characters through its key, and the peak memory of a
+// window holding the file (measured in a process of its own). Files are
+// generated here, one as Dynast saves them (every token's place in a comment)
+// and one as users keep them (no places: the tokens are laid out on opening).
+// The parts of the core (parse, read into records, write the bytes) follow as
+// notes, to tell where the time goes.
 //
-//   build/bench/bench_characterfile [--quick]
+//   scripts/bench.sh bench_characterfile
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_characterfile [--quick]
 //
-// DYNAST_BENCH_QUICK=1 is the same as --quick; DYNAST_BENCH_SIZE=N measures
-// a file of N characters only.
-//
-// Prints one line per figure: the median in milliseconds.
+// DYNAST_BENCH_SIZES=10000 picks the sizes; DYNAST_BENCH_RUNS=N the
+// repetitions (opening takes a new window each time, so it runs at most 3
+// times unless N asks for more).
+//   bench_characterfile --child --open N [--unplaced]
+// opens one file of N characters and prints the time (for a profiler).
+
+#include "support/benchwindow.h"
+#include "support/timing.h"
 
 #include "characters/character.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
 #include "scriptfile/characterfilewriter.h"
 #include "scriptfile/scriptdocument.h"
-#include "support/timing.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace {
 
-double medianMs(int runs, const std::function<void()> &operation)
-{
-    return Bench::time(runs, operation).median;
-}
-
-long peakRssKb()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#else
-    return 0;
-#endif
-}
-
 // A file like the ones users keep: numeric ids, a dynasty per family,
-// parents, marriages, a few deaths with reasons, comments and positions.
-QByteArray generate(int count)
+// parents, marriages, a few deaths with reasons, comments, and with placed
+// the token positions Dynast writes.
+QByteArray generate(int count, bool placed)
 {
     static const char *const traits[] = {"brave", "education_martial_3",  "shy",
                                          "just",  "education_intrigue_2", "lifestyle_hunter"};
@@ -79,99 +72,212 @@ QByteArray generate(int count)
         if (i % 10 == 0)
             text += QStringLiteral("\t%1.1.1 = { death = { death_reason = death_battle } }\n")
                         .arg(1060 + i % 300);
-        text +=
-            QStringLiteral("\t# dynast: pos %1 %2\n}\n").arg((i % 100) * 150).arg((i / 100) * 120);
+        if (placed)
+            text +=
+                QStringLiteral("\t# dynast: pos %1 %2\n").arg((i % 100) * 150).arg((i / 100) * 120);
+        text += QStringLiteral("}\n");
     }
     return text.toUtf8();
 }
 
-struct Open
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    CharacterFile file;
-    std::vector<std::unique_ptr<Character>> owned;
-    QList<Character *> list;
-    CharacterMap map;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
 
-    explicit Open(const QByteArray &bytes)
-        : file(CharacterFile::read(bytes))
-    {
-        owned.reserve(size_t(file.characters.size()));
-        list.reserve(file.characters.size());
-        for (const Character &character : std::as_const(file.characters)) {
-            owned.push_back(std::make_unique<Character>(character));
-            list.append(owned.back().get());
-            map.insert(character.id, owned.back().get());
-        }
-    }
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
-    CharacterFileWriter::Layout layout() const
+QString kind(bool placed)
+{
+    return placed ? QStringLiteral("saved by Dynast") : QStringLiteral("without places");
+}
+
+// One file of count characters in a folder of its own.
+struct GeneratedFile
+{
+    QTemporaryDir folder;
+    QString path;
+    QByteArray bytes;
+
+    GeneratedFile(int count, bool placed)
+        : path(folder.filePath(QStringLiteral("characters.txt")))
+        , bytes(generate(count, placed))
     {
-        CharacterFileWriter::Layout layout;
-        layout.tail = file.tail;
-        layout.byteOrderMark = file.byteOrderMark;
-        layout.lineEnding = file.lineEnding;
-        return layout;
+        if (!folder.isValid() || !writeFile(path, bytes))
+            qFatal("Could not write %s", qPrintable(path));
     }
 };
 
-void measure(int count, int runs)
+// A window with the file open, both pages shown, then the peak memory of
+// this process (a child of its own: the peak of one process only grows).
+int printPeakMemory(int count, bool placed)
 {
-    const QByteArray bytes = generate(count);
-    std::printf("%d characters, %.2f MB\n", count, double(bytes.size()) / 1e6);
+    const GeneratedFile file(count, placed);
+    Bench::ProgramWindow window;
+    if (Bench::openCharacterFile(window, file.path) < 0)
+        return 1;
+    window.showFamilyTree();
+    window.showSheet();
+    QLineEdit *name = window.main().ui->nameField;
+    Bench::focus(name);
+    Bench::key(name, Qt::Key_A);
+    Bench::settle();
+    std::printf("%.1f\n", Bench::peakMemoryOfProgramMb());
+    return 0;
+}
 
+int printOpenTime(int count, bool placed)
+{
+    const GeneratedFile file(count, placed);
+    Bench::ProgramWindow window;
+    const double ms = Bench::openCharacterFile(window, file.path);
+    std::printf("%.1f ms\n", ms);
+    return ms < 0 ? 1 : 0;
+}
+
+// Opening in a new window each time; the figure's paints are not counted.
+Bench::Figure measureOpen(const QString &name, int runs, const QString &path)
+{
+    Bench::Figure figure;
+    figure.name = name;
+    for (int run = 0; run < runs; ++run) {
+        Bench::ProgramWindow window;
+        const double ms = Bench::openCharacterFile(window, path);
+        if (ms < 0)
+            break;
+        figure.ms.push_back(ms);
+    }
+    std::sort(figure.ms.begin(), figure.ms.end());
+    return figure;
+}
+
+QString peakMemoryNote(int count, bool placed)
+{
+    QStringList arguments{QStringLiteral("--child"), QStringLiteral("--memory"),
+                          QString::number(count)};
+    if (!placed)
+        arguments << QStringLiteral("--unplaced");
+    const QByteArray peak = Bench::runChild(arguments).trimmed();
+    return peak.isEmpty() ? QStringLiteral("failed") : QString::fromLatin1(peak) + " MB";
+}
+
+// The core's parts of opening and saving, without a window.
+void noteParts(Bench::Report &report, const QByteArray &bytes, int runs)
+{
+    const auto ms = [&](const std::function<void()> &operation) {
+        return QStringLiteral("%1 ms").arg(Bench::time(runs, operation).median, 0, 'f', 1);
+    };
     const QString text = QString::fromUtf8(bytes);
-    std::printf("  parse only               %8.1f ms\n",
-                medianMs(runs, [&] { (void)ScriptDocument::parse(text); }));
-    std::printf("  read into records        %8.1f ms\n",
-                medianMs(runs, [&] { (void)CharacterFile::read(bytes); }));
-    std::printf("  read, then registry      %8.1f ms\n", medianMs(runs, [&] { Open open(bytes); }));
+    report.note(QStringLiteral("part: parse only"), ms([&] { (void)ScriptDocument::parse(text); }));
+    report.note(QStringLiteral("part: read into records"),
+                ms([&] { (void)CharacterFile::read(bytes); }));
 
-    Open open(bytes);
-    if (!open.file.ok() || open.list.size() != count) {
-        std::printf("  read failed: %s\n", qPrintable(open.file.error.text()));
-        std::exit(1);
+    const CharacterFile file = CharacterFile::read(bytes);
+    std::vector<std::unique_ptr<Character>> owned;
+    QList<Character *> list;
+    CharacterMap map;
+    for (const Character &character : file.characters) {
+        owned.push_back(std::make_unique<Character>(character));
+        list.append(owned.back().get());
+        map.insert(character.id, owned.back().get());
     }
+    CharacterFileWriter::Layout layout{file.tail, file.byteOrderMark, file.lineEnding};
     QByteArray saved;
-    std::printf("  save untouched           %8.1f ms\n", medianMs(runs, [&] {
-                    saved = CharacterFileWriter::fileBytes(open.list, open.map, open.file.positions,
-                                                           open.layout());
+    report.note(QStringLiteral("part: file bytes, untouched"), ms([&] {
+                    saved = CharacterFileWriter::fileBytes(list, map, file.positions, layout);
                 }));
-    if (saved != bytes) {
-        std::printf("  save changed the file\n");
-        std::exit(1);
+    if (saved != bytes)
+        std::fprintf(stderr, "Writing the characters back changed the file\n");
+    for (qsizetype i = 0; i < list.size(); i += 100) {
+        list[i]->name += QStringLiteral(" II");
+        list[i]->traits.append(QStringLiteral("d_e_4"));
     }
-
-    // One character in a hundred edited, and every token moved.
-    for (qsizetype i = 0; i < open.list.size(); i += 100) {
-        open.list[i]->name += QStringLiteral(" II");
-        open.list[i]->traits.append(QStringLiteral("d_e_4"));
-    }
-    std::printf("  save, 1%% edited          %8.1f ms\n", medianMs(runs, [&] {
-                    saved = CharacterFileWriter::fileBytes(open.list, open.map, open.file.positions,
-                                                           open.layout());
-                }));
-    QHash<QString, QPointF> moved = open.file.positions;
+    QHash<QString, QPointF> moved = file.positions;
     for (auto it = moved.begin(); it != moved.end(); ++it)
         it.value() += QPointF(0.5, 10);
-    std::printf("  save, every token moved  %8.1f ms\n", medianMs(runs, [&] {
-                    saved =
-                        CharacterFileWriter::fileBytes(open.list, open.map, moved, open.layout());
-                }));
-    std::printf("  peak memory so far       %8.1f MB\n", double(peakRssKb()) / 1024);
+    report.note(QStringLiteral("part: file bytes, 1% edited, every token moved"),
+                ms([&] { saved = CharacterFileWriter::fileBytes(list, map, moved, layout); }));
+}
+
+void run(const Bench::Settings &settings, int count)
+{
+    const int openRuns = qEnvironmentVariableIntValue("DYNAST_BENCH_RUNS") > 0
+                             ? settings.runs
+                             : std::min(settings.runs, 3);
+    const int saveRuns = std::min(settings.runs, 5);
+    Bench::Report report(QStringLiteral("character file"), count);
+
+    const GeneratedFile placed(count, true);
+    const GeneratedFile unplaced(count, false);
+    report.note(QStringLiteral("file sizes"),
+                QStringLiteral("%1 MB saved by Dynast, %2 MB without")
+                    .arg(double(placed.bytes.size()) / 1e6, 0, 'f', 2)
+                    .arg(double(unplaced.bytes.size()) / 1e6, 0, 'f', 2));
+    for (const GeneratedFile *file : {&placed, &unplaced}) {
+        report.add(measureOpen(QStringLiteral("open, %1").arg(kind(file == &placed)), openRuns,
+                               file->path));
+    }
+
+    // Saving and opening again in one window that holds the file.
+    Bench::ProgramWindow window;
+    MainWindow &main = window.main();
+    if (Bench::openCharacterFile(window, placed.path) < 0)
+        return;
+    QWidget *tree = main.ui->familyTreeView;
+    window.showFamilyTree();
+    Bench::focus(tree);
+    report.add(Bench::measure(QStringLiteral("save untouched (Ctrl+Alt+S)"), saveRuns, [&](int) {
+        Bench::key(tree, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    }));
+    if (fileBytes(placed.path) != placed.bytes)
+        std::fprintf(stderr, "Saving the untouched characters changed the file\n");
+    QLineEdit *name = main.ui->nameField;
+    report.add(Bench::measure(
+        QStringLiteral("save after a keystroke in nameField"), saveRuns,
+        [&](int) { Bench::key(name, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier); },
+        [&](int) {
+            window.showSheet();
+            Bench::focus(name);
+            Bench::key(name, Qt::Key_A);
+        }));
+    if (main.charactersModified)
+        std::fprintf(stderr, "Save Characters left the characters modified\n");
+
+    Bench::Figure again;
+    again.name = QStringLiteral("open again over the same characters");
+    for (int run = 0; run < openRuns; ++run) {
+        const double ms = Bench::openCharacterFile(window, placed.path);
+        if (ms >= 0)
+            again.ms.push_back(ms);
+    }
+    std::sort(again.ms.begin(), again.ms.end());
+    report.add(again);
+
+    report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),
+                                                       window.size(), settings.runs));
+    for (const bool withPlaces : {true, false})
+        report.note(QStringLiteral("peak memory, %1 (own process)").arg(kind(withPlaces)),
+                    peakMemoryNote(count, withPlaces));
+    noteParts(report, placed.bytes, saveRuns);
+    report.print();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const bool quick = qEnvironmentVariableIntValue("DYNAST_BENCH_QUICK") == 1 ||
-                       QCoreApplication::arguments().contains(QStringLiteral("--quick"));
-    std::vector<int> sizes = quick ? std::vector<int>{200, 1000} : std::vector<int>{10000, 50000};
-    const int only = qEnvironmentVariableIntValue("DYNAST_BENCH_SIZE");
-    if (only > 0)
-        sizes = {only};
-    for (const int size : sizes)
-        measure(size, quick ? 1 : 5);
+    Bench::Application app(argc, argv, "bench_characterfile", {10000, 50000}, {200});
+    const bool placed = !app.hasArgument(QStringLiteral("--unplaced"));
+    if (app.hasArgument(QStringLiteral("--memory")))
+        return printPeakMemory(app.argumentValue(QStringLiteral("--memory")).toInt(), placed);
+    if (app.hasArgument(QStringLiteral("--open")))
+        return printOpenTime(app.argumentValue(QStringLiteral("--open")).toInt(), placed);
+    for (int count : app.settings().sizes)
+        run(app.settings(), count);
     return 0;
 }

@@ -525,6 +525,26 @@ double peakMemoryMb()
 #endif
 }
 
+double peakMemoryOfProgramMb()
+{
+    // The high-water mark of the address space the program runs in, which
+    // exec starts afresh.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (!line.startsWith("VmHWM:"))
+                continue;
+            const QList<QByteArray> parts = line.mid(6).simplified().split(' ');
+            bool ok = false;
+            const double kb = parts.value(0).toDouble(&ok);
+            if (ok)
+                return kb / 1024.0;
+        }
+    }
+    return peakMemoryMb();
+}
+
 QByteArray runChild(const QStringList &arguments, int timeoutMs)
 {
     QProcess child;

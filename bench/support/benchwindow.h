@@ -174,6 +174,11 @@ double openFamily(ProgramWindow &window, int count);
 
 // Peak resident memory of this process in MB, or -1 where it is not known.
 double peakMemoryMb();
+// The same for the program this process runs, from its start: on Linux
+// getrusage() reports at least the size of the parent a child was forked
+// from, so a child's peakMemoryMb() can be the parent's. Falls back to
+// peakMemoryMb() where the kernel does not tell.
+double peakMemoryOfProgramMb();
 
 // Runs this benchmark's program again with arguments, in the same
 // environment, and returns what it printed; empty after a failure.

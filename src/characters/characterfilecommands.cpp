@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -192,6 +193,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         return false;
     }
 
+    const qsizetype read = outcome.file.characters.size();
     {
         CharacterHistory::Change change(history, importing ? tr("Import Characters")
                                                            : tr("Open Characters"));
@@ -203,15 +205,33 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             charactersFile = path;
             charactersFingerprint = outcome.fingerprint;
         }
-        addFileCharacters(outcome.file);
+        {
+            // Any change of the pane's width lays every line out again and
+            // gives each its own text layout, tens of megabytes for a large
+            // file. The scroll bar a long text brings narrows the pane: shown
+            // before the text arrives, it costs a layout of the few lines
+            // there are, and the text then keeps the width it was given.
+            QPlainTextEdit *pane = ui->characterSheet;
+            const bool barAsNeeded = pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+            if (barAsNeeded)
+                pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            addFileCharacters(outcome.file);
+            // Back once the pane has answered the new text (its own posted calls).
+            if (barAsNeeded)
+                QMetaObject::invokeMethod(
+                    pane, [pane] { pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); },
+                    Qt::QueuedConnection);
+        }
+        // The records hold what they need of the file; the rest goes before
+        // the history takes its copy of the characters.
+        outcome.file = CharacterFile();
         activeId.clear();
         showActiveCharacter();
         refreshActiveMarks();
     }
     if (importing) {
-        ui->statusbar->showMessage(
-            tr("Imported %n character(s)", nullptr, int(outcome.file.characters.size())),
-            statusMessageMs);
+        ui->statusbar->showMessage(tr("Imported %n character(s)", nullptr, int(read)),
+                                   statusMessageMs);
     } else {
         history.stack().setClean();
         updateCharactersTitle();

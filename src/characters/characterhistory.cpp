@@ -88,6 +88,18 @@ private:
     bool pushing = true;
 };
 
+QHash<QString, CharacterState> CharacterWorld::currentStates() const
+{
+    QHash<QString, CharacterState> states;
+    const QStringList order = currentOrder();
+    states.reserve(order.size());
+    for (const QString &id : order) {
+        if (std::optional<CharacterState> state = currentState(id))
+            states.insert(id, std::move(*state));
+    }
+    return states;
+}
+
 CharacterHistory::CharacterHistory(CharacterWorld &world)
     : world(world)
 {}
@@ -170,18 +182,15 @@ void CharacterHistory::end()
     before.active = activeAtStart;
     after.active = world.currentActive();
 
+    if (everything) {
+        moved.clear();
+        endEverything(std::move(before), std::move(after));
+        return;
+    }
     QSet<QString> ids = touched;
     ids.unite(moved);
     moved.clear();
-    const QStringList order = everything || orderTouched ? world.currentOrder() : QStringList();
-    if (everything) {
-        for (auto it = known.cbegin(); it != known.cend(); ++it)
-            ids.insert(it.key());
-        for (const QString &id : order)
-            ids.insert(id);
-        before.file = knownFile;
-        after.file = world.currentFileState();
-    }
+    const QStringList order = orderTouched ? world.currentOrder() : QStringList();
     bool changed = false;
     for (const QString &id : std::as_const(ids)) {
         const auto found = known.constFind(id);
@@ -189,9 +198,9 @@ void CharacterHistory::end()
         if (found != known.cend())
             was = *found;
         std::optional<CharacterState> now = world.currentState(id);
-        if (!everything && sameOptional(was, now))
+        if (sameOptional(was, now))
             continue;
-        changed = changed || !sameOptional(was, now);
+        changed = true;
         before.states.insert(id, std::move(was));
         after.states.insert(id, std::move(now));
     }
@@ -201,11 +210,6 @@ void CharacterHistory::end()
             after.order = order;
             changed = true;
         }
-    }
-    if (everything) {
-        before.order = knownOrder;
-        after.order = order;
-        changed = changed || before.file->path != after.file->path;
     }
     if (!changed)
         return;
@@ -253,6 +257,47 @@ void CharacterHistory::takeBack()
     if (changed || back.active != world.currentActive())
         apply(back);
     world.changeDeclined();
+}
+
+void CharacterHistory::endEverything(CharacterSide before, CharacterSide after)
+{
+    // Every character on both sides, taken in one pass over the world; the
+    // states taken become the known ones as they are, without a copy.
+    QHash<QString, CharacterState> now = world.currentStates();
+    const QStringList order = world.currentOrder();
+    before.file = knownFile;
+    after.file = world.currentFileState();
+    before.order = knownOrder;
+    after.order = order;
+    bool changed = before.file->path != after.file->path || now.size() != known.size() ||
+                   (orderTouched && order != knownOrder);
+    before.states.reserve(known.size());
+    after.states.reserve(now.size());
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto was = known.constFind(it.key());
+        if (was == known.cend()) {
+            changed = true;
+            before.states.insert(it.key(), std::nullopt);
+        } else {
+            changed = changed || !sameState(*was, it.value());
+            before.states.insert(it.key(), *was);
+        }
+        after.states.insert(it.key(), it.value());
+    }
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (now.contains(it.key()))
+            continue;
+        changed = true;
+        before.states.insert(it.key(), *it);
+        after.states.insert(it.key(), std::nullopt);
+    }
+    if (!changed)
+        return;
+
+    known = std::move(now);
+    knownOrder = order;
+    knownFile = *after.file;
+    undoStack.push(new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after)));
 }
 
 void CharacterHistory::adopt(const CharacterSide &side)

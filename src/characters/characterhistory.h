@@ -54,6 +54,9 @@ class CharacterWorld
 public:
     virtual ~CharacterWorld() = default;
     virtual std::optional<CharacterState> currentState(const QString &id) const = 0;
+    // The state of every character there is, by id: currentState() of every
+    // id in currentOrder(), unless the world knows a quicker way.
+    virtual QHash<QString, CharacterState> currentStates() const;
     virtual QStringList currentOrder() const = 0;
     virtual int currentCount() const = 0;
     virtual QString currentActive() const = 0;
@@ -125,6 +128,8 @@ private:
     void end();
     // Brings back what a declined change touched, as it was before it.
     void takeBack();
+    // The end of a change that may have replaced everything (open, reload).
+    void endEverything(CharacterSide before, CharacterSide after);
     void apply(const CharacterSide &side);
     void adopt(const CharacterSide &side);
     void adoptEverything();

@@ -121,6 +121,34 @@ std::optional<CharacterState> MainWindow::currentState(const QString &id) const
     return state;
 }
 
+QHash<QString, CharacterState> MainWindow::currentStates() const
+{
+    // The registry, the tokens and the parent lines are kept in the same
+    // order of ids: one walk along all three instead of three look-ups for
+    // each character.
+    QHash<QString, CharacterState> states;
+    states.reserve(characterMap.size());
+    auto token = tokenMap.cbegin();
+    auto line = parentLines.cbegin();
+    for (auto it = characterMap.cbegin(); it != characterMap.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const QString &id = it.key();
+        while (token != tokenMap.cend() && token.key() < id)
+            ++token;
+        while (line != parentLines.cend() && line.key() < id)
+            ++line;
+        CharacterState state;
+        state.record = *it.value();
+        if (token != tokenMap.cend() && token.key() == id && token.value())
+            state.place = token.value()->pos();
+        state.parentLine = line != parentLines.cend() && line.key() == id;
+        state.spouseLines = familyTree.spouseLinesOf(id);
+        states.insert(id, std::move(state));
+    }
+    return states;
+}
+
 QStringList MainWindow::currentOrder() const
 {
     QStringList ids;

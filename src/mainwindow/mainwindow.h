@@ -122,6 +122,7 @@ private:
 
     // What the history reads and restores.
     std::optional<CharacterState> currentState(const QString &id) const override;
+    QHash<QString, CharacterState> currentStates() const override;
     QStringList currentOrder() const override;
     int currentCount() const override;
     QString currentActive() const override;
