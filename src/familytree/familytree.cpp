@@ -92,6 +92,7 @@ void FamilyTree::clear()
     spouseLines.clear();
     parentLineIndex.clear();
     spouseLineIndex.clear();
+    cells.clear();
     tokenPlaces.clear();
     placement.forget();
 }
@@ -99,7 +100,7 @@ void FamilyTree::clear()
 QGraphicsPathItem *FamilyTree::addLine(const QPainterPath &path)
 {
     auto *line = new LineItem(path, linePen());
-    scene->addItem(line);
+    cells.add(line);
     coverInScene(line);
     return line;
 }
@@ -175,6 +176,7 @@ void FamilyTree::placeToken(CharacterToken *token)
         QList<QGraphicsItem *> near;
         const auto enterRow = [this, &near](const QRectF &rowArea) {
             near = scene->items(rowArea, Qt::IntersectsItemBoundingRect);
+            near.removeIf(TreeCells::isCell);
             // Tokens first: their boxes are quick to test and fill most places.
             std::stable_partition(near.begin(), near.end(), [](const QGraphicsItem *item) {
                 return item->type() == CharacterToken::Type;
@@ -190,8 +192,8 @@ void FamilyTree::placeToken(CharacterToken *token)
 
 void FamilyTree::placeTokenAt(CharacterToken *token, QPointF place)
 {
-    scene->addItem(token);
     token->setPos(place);
+    cells.add(token);
     coverInScene(token);
     tokenPlaces.insert(token->character->id, place);
     tokenMap.insert(token->character->id, token);
@@ -271,8 +273,11 @@ void FamilyTree::applyPositions(const QHash<QString, QPointF> &topLeft)
         CharacterToken *token = tokenMap.value(it.key());
         if (!token)
             continue;
-        const QSignalBlocker silent(token);
-        token->setPos(*it);
+        {
+            const QSignalBlocker silent(token);
+            token->setPos(*it);
+        }
+        cells.moved(token);
         covered |= QRectF(*it, tokenSize);
     }
     cover(covered);
@@ -288,13 +293,14 @@ void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
         drawn->setRoute(path);
     else
         line->setPath(path);
+    cells.moved(line);
     coverInScene(line);
 }
 
 void FamilyTree::deleteLine(QGraphicsPathItem *line)
 {
     placement.released(line->sceneBoundingRect());
-    scene->removeItem(line);
+    cells.remove(line);
     delete line;
 }
 
@@ -413,6 +419,7 @@ void FamilyTree::tokenWasMoved(CharacterToken *token)
     // A token that is still being placed has no lines yet.
     if (tokenMap.value(id) != token)
         return;
+    cells.moved(token);
     coverInScene(token);
     const QPointF now = token->pos();
     const auto known = tokenPlaces.find(id);
@@ -503,7 +510,7 @@ void FamilyTree::removeCharacter(const QString &characterId)
     if (!token)
         return;
     placement.released(token->sceneBoundingRect());
-    scene->removeItem(token);
+    cells.remove(token);
     delete token;
 }
 

@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "familytree/lineindex.h"
 #include "familytree/tokenplacement.h"
+#include "familytree/treecells.h"
 
 #include <QHash>
 #include <QMap>
@@ -35,7 +36,11 @@ public:
     explicit FamilyTree(const CharacterMap &records);
 
     // The scene the tokens and lines live in; set once, before any token.
-    void setScene(QGraphicsScene *scene) { this->scene = scene; }
+    void setScene(QGraphicsScene *scene)
+    {
+        this->scene = scene;
+        cells.setScene(scene);
+    }
     // Shows the scene in view, which scrolls over everything the tree covers.
     void showIn(QGraphicsView *view);
     // The area the tokens and lines cover now, without asking every item.
@@ -117,6 +122,8 @@ private:
 
     const CharacterMap &records;
     QGraphicsScene *scene = nullptr;
+    // The items of the scene that hold the tokens and lines.
+    TreeCells cells;
     // Lines by the characters whose tokens they depend on.
     LineIndex parentLineIndex;
     LineIndex spouseLineIndex;

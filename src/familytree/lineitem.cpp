@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 // One straight segment of a line, drawn as the rectangle its stroke covers
 // (square caps: half the pen's width beyond both ends). It has no shape, so
 // nothing ever collides with it or finds it under the pointer: the line
@@ -46,7 +48,26 @@ void LineItem::setRoute(const QPainterPath &path)
     if (path == this->path())
         return;
     setPath(path);
+    strokeKnown = false;
     placeSegments();
+}
+
+QPainterPath LineItem::shape() const
+{
+    if (!strokeKnown) {
+        stroke = QGraphicsPathItem::shape();
+        strokeKnown = true;
+    }
+    return stroke;
+}
+
+bool LineItem::contains(const QPointF &point) const
+{
+    const bool onStrip =
+        std::any_of(segments.cbegin(), segments.cend(), [&point](const LineSegment *segment) {
+            return segment->boundingRect().contains(point);
+        });
+    return onStrip && shape().contains(point);
 }
 
 void LineItem::placeSegments()

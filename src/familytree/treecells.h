@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QHash>
+
+class QGraphicsScene;
+
+// Tokens and lines are not top-level items of the scene: each lives in an
+// invisible cell item, one per area of the tree. After every change Qt
+// visits each top-level item to find what needs repainting, so with tens of
+// thousands of top-level items every drag step and every click paid for
+// all of them; now it visits the cells and looks inside only those that
+// hold a changed item.
+//
+// An item that fits in one area goes to that area's cell. A long line
+// would draw every member of such a cell into every look-up along its
+// bounds, so it goes instead to a cell of lines that span the same areas.
+//
+// A cell sits at the origin with no transform, so a member's position is
+// its scene position. It has no area, draws nothing and takes no input:
+// queries and painting pass through it to its members. Which cell an item
+// is in decides nothing but how quickly it is found (and, for items that
+// overlap, which of them lies on top: members of a later cell lie above
+// those of an earlier one).
+class TreeCell : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 3 };
+
+    TreeCell();
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return QRectF(); }
+    QPainterPath shape() const override { return QPainterPath(); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    int members = 0;
+};
+
+class TreeCells
+{
+public:
+    void setScene(QGraphicsScene *scene) { this->scene = scene; }
+
+    // Puts item (not yet in the scene) into the scene, in the cell of its place.
+    void add(QGraphicsItem *item);
+    // After item has moved or changed its shape: moves it to the cell of its
+    // new place.
+    void moved(QGraphicsItem *item);
+    // Takes item out of the scene (without deleting it), and its cell when
+    // that is left empty.
+    void remove(QGraphicsItem *item);
+    // Forgets every cell; the caller clears the scene, which deletes them.
+    void clear() { cells.clear(); }
+
+    static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
+
+    // The area of the tree one cell stands for.
+    static constexpr qreal cellWidth = 2000;
+    static constexpr qreal cellHeight = 1000;
+
+    // The share of a neighbouring area an item of an area may reach into.
+    static constexpr qreal reach = 0.25;
+
+    // The areas an item spans, first and last column and row: one area
+    // for an item that fits in it.
+    struct Key
+    {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.left, key.top, key.right, key.bottom);
+        }
+    };
+    static Key keyOf(const QRectF &bounds);
+
+private:
+    TreeCell *cellAt(const Key &key);
+    void leave(TreeCell *cell);
+
+    QGraphicsScene *scene = nullptr;
+    QHash<Key, TreeCell *> cells;
+    QHash<const TreeCell *, Key> keys;
+};
