@@ -4,6 +4,7 @@
 #include "familytree/charactertoken.h"
 #include "familytree/lineitem.h"
 #include "familytree/lineroutes.h"
+#include "familytree/treeoverview.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -57,6 +58,12 @@ FamilyTree::FamilyTree(const CharacterMap &records)
     , placement(tokenSize)
 {}
 
+FamilyTree::~FamilyTree()
+{
+    if (overview)
+        overview->detach();
+}
+
 void FamilyTree::showIn(QGraphicsView *view)
 {
     view->setScene(scene);
@@ -69,6 +76,7 @@ void FamilyTree::showIn(QGraphicsView *view)
     view->ensurePolished();
     view->setBackgroundBrush(view->palette().brush(view->viewport()->backgroundRole()));
     view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    overview = new TreeOverview(view, &cells);
 }
 
 // What Fit to View shows: the tokens, and the lines between them, which
@@ -76,9 +84,7 @@ void FamilyTree::showIn(QGraphicsView *view)
 // top) and a bar and half a pen below the lowest bottom edge.
 QRectF FamilyTree::bounds() const
 {
-    QRectF tokens;
-    for (const CharacterToken *token : tokenMap)
-        tokens |= QRectF(token->pos(), tokenSize);
+    const QRectF tokens = cells.tokenBounds();
     if (tokens.isNull())
         return tokens;
     const qreal halfPen = linePen().widthF() / 2;

@@ -8,12 +8,14 @@
 #include <QHash>
 #include <QMap>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 
 class CharacterToken;
+class TreeOverview;
 class QGraphicsItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
@@ -34,6 +36,9 @@ class FamilyTree
 {
 public:
     explicit FamilyTree(const CharacterMap &records);
+    ~FamilyTree();
+    FamilyTree(const FamilyTree &) = delete;
+    FamilyTree &operator=(const FamilyTree &) = delete;
 
     // The scene the tokens and lines live in; set once, before any token.
     void setScene(QGraphicsScene *scene)
@@ -124,6 +129,8 @@ private:
     QGraphicsScene *scene = nullptr;
     // The items of the scene that hold the tokens and lines.
     TreeCells cells;
+    // What the view shows when zoomed far out.
+    QPointer<TreeOverview> overview;
     // Lines by the characters whose tokens they depend on.
     LineIndex parentLineIndex;
     LineIndex spouseLineIndex;

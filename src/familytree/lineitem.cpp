@@ -1,5 +1,7 @@
 #include "familytree/lineitem.h"
 
+#include "familytree/treecells.h"
+
 #include <QPainter>
 #include <QPen>
 
@@ -50,6 +52,17 @@ void LineItem::setRoute(const QPainterPath &path)
     setPath(path);
     strokeKnown = false;
     placeSegments();
+    TreeCell::memberChanged(this);
+}
+
+QList<QRectF> LineItem::strips() const
+{
+    QList<QRectF> rects;
+    rects.reserve(segments.size());
+    const QPointF offset = scenePos();
+    for (const LineSegment *segment : segments)
+        rects.append(segment->boundingRect().translated(offset));
+    return rects;
 }
 
 QPainterPath LineItem::shape() const

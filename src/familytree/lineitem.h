@@ -23,6 +23,9 @@ public:
     // call, and every look-up of the items under a point asks each line
     // whose bounds hold the point.
     QPainterPath shape() const override;
+    // The rectangles the segments fill, in scene coordinates.
+    QList<QRectF> strips() const;
+
     // Only points on a segment's strip can be on the stroke.
     bool contains(const QPointF &point) const override;
 

@@ -1,5 +1,9 @@
 #include "familytree/treecells.h"
 
+#include "familytree/charactertoken.h"
+#include "familytree/lineitem.h"
+#include "familytree/tokenhalo.h"
+
 #include <QGraphicsScene>
 
 #include <cmath>
@@ -8,6 +12,67 @@ TreeCell::TreeCell()
 {
     setFlag(ItemHasNoContents);
     setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void TreeCell::changed() const
+{
+    stale = true;
+    ++changeCount;
+}
+
+void TreeCell::memberChanged(const QGraphicsItem *member)
+{
+    const QGraphicsItem *parent = member->parentItem();
+    if (parent && TreeCells::isCell(parent))
+        static_cast<const TreeCell *>(parent)->changed();
+}
+
+QVariant TreeCell::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemChildAddedChange || change == ItemChildRemovedChange)
+        changed();
+    return QGraphicsItem::itemChange(change, value);
+}
+
+const TreeCell::Drawing &TreeCell::drawing() const
+{
+    if (!stale)
+        return cache;
+    stale = false;
+    cache = Drawing();
+    const QList<QGraphicsItem *> children = childItems();
+    for (const QGraphicsItem *child : children) {
+        if (child->type() == CharacterToken::Type) {
+            const auto *token = static_cast<const CharacterToken *>(child);
+            Drawing::Token drawn;
+            drawn.box = token->sceneBoundingRect();
+            if (token->isHighlighted())
+                drawn.marks |= Drawing::Highlighted;
+            if (TokenHalo::isShown(token, TokenHalo::DropTarget))
+                drawn.marks |= Drawing::DropTarget;
+            if (TokenHalo::isShown(token, TokenHalo::Found))
+                drawn.marks |= Drawing::Found;
+            cache.tokens.append(drawn);
+            cache.tokenBounds |= drawn.box;
+        } else if (const auto *line = dynamic_cast<const LineItem *>(child)) {
+            const QList<QRectF> strips = line->strips();
+            for (const QRectF &strip : strips) {
+                cache.strips.append(strip);
+                cache.bounds |= strip;
+            }
+        }
+    }
+    // Room for the rings around marked tokens.
+    cache.bounds |= cache.tokenBounds.adjusted(-8, -8, 8, 8);
+    return cache;
+}
+
+QRectF TreeCells::tokenBounds() const
+{
+    QRectF bounds;
+    for (const TreeCell *cell : cells)
+        bounds |= cell->drawing().tokenBounds;
+    return bounds;
 }
 
 TreeCells::Key TreeCells::keyOf(const QRectF &bounds)

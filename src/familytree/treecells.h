@@ -2,6 +2,8 @@
 
 #include <QGraphicsItem>
 #include <QHash>
+#include <QList>
+#include <QRectF>
 
 class QGraphicsScene;
 
@@ -35,6 +37,38 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
     int members = 0;
+
+    // What a far view of the tree draws of the members: plain boxes and
+    // strips, kept until a member changes.
+    struct Drawing
+    {
+        enum Mark : quint8 { Highlighted = 1, DropTarget = 2, Found = 4 };
+        struct Token
+        {
+            QRectF box;
+            quint8 marks = 0;
+        };
+        QList<QRectF> strips; // of the lines
+        QList<Token> tokens;
+        QRectF bounds;      // of everything drawn
+        QRectF tokenBounds; // of the tokens' boxes alone
+    };
+    const Drawing &drawing() const;
+
+    // A member has moved, taken a new route or changed its marks.
+    static void memberChanged(const QGraphicsItem *member);
+    // Counts every change to any cell's members.
+    static quint64 changes() { return changeCount; }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    void changed() const;
+
+    mutable Drawing cache;
+    mutable bool stale = true;
+    static inline quint64 changeCount = 0;
 };
 
 class TreeCells
@@ -54,6 +88,10 @@ public:
     void clear() { cells.clear(); }
 
     static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
+
+    QList<TreeCell *> all() const { return cells.values(); }
+    // The union of the tokens' boxes.
+    QRectF tokenBounds() const;
 
     // The area of the tree one cell stands for.
     static constexpr qreal cellWidth = 2000;
