@@ -1,8 +1,9 @@
 // The family-tree view of the program's window, at every size: one drag step
 // of a token whose lines are short and of one whose parent is far away (so
 // its parent line is a long L), 40 px each through real mouse moves; a pan
-// of 40 px by dragging the background, at actual size and fitted; one zoom
-// step (Ctrl + wheel); and Fit to View of the whole tree. Each figure runs
+// of 40 px by dragging the background, at actual size and zoomed far out;
+// one zoom step (Ctrl + wheel), at actual size and from the fitted tree; and
+// Fit to View of the whole tree. Each figure runs
 // until the view has painted.
 //
 //   scripts/bench.sh bench_familytree
@@ -174,8 +175,17 @@ void run(const Bench::Settings &settings, int count)
             controller->resetZoom();
             view->centerOn(shortLines);
         }));
-    report.add(panStep(view, QStringLiteral("pan 40 px when fitted"), runs));
     report.note(QStringLiteral("zoom when fitted"), QString::number(controller->zoom(), 'f', 3));
+    report.add(Bench::measure(
+        QStringLiteral("zoom step in from fitted"), runs,
+        [&](int) { Bench::wheel(view->viewport(), middle, 120, Qt::ControlModifier); },
+        [&](int) { controller->fitToView(); }));
+
+    constexpr double farZoom = 0.1;
+    view->setTransform(QTransform::fromScale(farZoom, farZoom));
+    view->centerOn(shortLines);
+    Bench::settle();
+    report.add(panStep(view, QStringLiteral("pan 40 px at zoom %1").arg(farZoom), runs));
 
     report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),
                                                        window.size(), runs));

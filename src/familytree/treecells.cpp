@@ -86,8 +86,12 @@ TreeCells::Key TreeCells::keyOf(const QRectF &bounds)
     const qreal marginX = reach * cellWidth;
     const qreal marginY = reach * cellHeight;
     if (area.adjusted(-marginX, -marginY, marginX, marginY).contains(bounds))
-        return {x, y, x, y};
-    return {column(bounds.left()), row(bounds.top()), column(bounds.right()), row(bounds.bottom())};
+        return {x, y, x, y, false};
+    const auto spanColumn = [&column](qreal x) {
+        return int(std::floor(qreal(column(x)) / spanColumns));
+    };
+    return {spanColumn(bounds.left()), row(bounds.top()), spanColumn(bounds.right()),
+            row(bounds.bottom()), true};
 }
 
 TreeCell *TreeCells::cellAt(const Key &key)

@@ -94,27 +94,34 @@ public:
     QRectF tokenBounds() const;
 
     // The area of the tree one cell stands for.
-    static constexpr qreal cellWidth = 2000;
-    static constexpr qreal cellHeight = 1000;
+    static constexpr qreal cellWidth = 4000;
+    static constexpr qreal cellHeight = 2000;
 
     // The share of a neighbouring area an item of an area may reach into.
     static constexpr qreal reach = 0.25;
 
-    // The areas an item spans, first and last column and row: one area
-    // for an item that fits in it.
+    // Lines that span areas are told apart by their first and last row, and
+    // by their first and last column counted in this many areas: finer keys
+    // would make thousands of cells of a line or two.
+    static constexpr int spanColumns = 4;
+
+    // The area an item fits in, or for a long line the areas it spans
+    // (first and last column and row).
     struct Key
     {
         int left = 0;
         int top = 0;
         int right = 0;
         int bottom = 0;
+        bool span = false;
         friend bool operator==(const Key &a, const Key &b)
         {
-            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+            return a.left == b.left && a.top == b.top && a.right == b.right &&
+                   a.bottom == b.bottom && a.span == b.span;
         }
         friend size_t qHash(const Key &key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.left, key.top, key.right, key.bottom);
+            return qHashMulti(seed, key.left, key.top, key.right, key.bottom, key.span);
         }
     };
     static Key keyOf(const QRectF &bounds);

@@ -20,26 +20,38 @@ const QRgb highlightColour = qRgb(238, 238, 238);
 const QRgb dropColour = qRgb(80, 170, 255);
 const QRgb foundColour = qRgb(255, 176, 0);
 
-// Fills the pixels rect covers, at least one in each direction, so that
-// nothing vanishes however far out the view is.
+// Fills the pixels rects cover, at least one in each direction, so that
+// nothing vanishes however far out the view is. Tens of thousands of rects
+// make a far view, so this works on the picture's bytes directly.
 class Canvas
 {
 public:
     Canvas(QImage &image, const QTransform &transform)
-        : image(image)
-        , scale(transform.m11())
+        : scale(transform.m11())
+        , bits(reinterpret_cast<QRgb *>(image.bits()))
+        , stride(image.bytesPerLine() / int(sizeof(QRgb)))
         , dx(transform.dx())
         , dy(transform.dy())
         , width(image.width())
         , height(image.height())
     {}
 
+    // The pixels scene covers; empty when it lies outside the picture (with
+    // room for the rings around tokens).
     QRect pixels(const QRectF &scene) const
     {
-        return QRect(QPoint(start(scene.left() * scale + dx, scene.right() * scale + dx),
-                            start(scene.top() * scale + dy, scene.bottom() * scale + dy)),
-                     QPoint(end(scene.left() * scale + dx, scene.right() * scale + dx),
-                            end(scene.top() * scale + dy, scene.bottom() * scale + dy)));
+        qreal left = scene.left() * scale + dx;
+        qreal right = scene.right() * scale + dx;
+        qreal top = scene.top() * scale + dy;
+        qreal bottom = scene.bottom() * scale + dy;
+        if (right < -margin || left > width + margin || bottom < -margin || top > height + margin)
+            return QRect();
+        left = std::max(left, -margin);
+        right = std::min(right, width + margin);
+        top = std::max(top, -margin);
+        bottom = std::min(bottom, height + margin);
+        return QRect(QPoint(first(left, right), first(top, bottom)),
+                     QPoint(last(left, right), last(top, bottom)));
     }
 
     void fill(const QRect &rect, QRgb colour)
@@ -50,37 +62,30 @@ public:
         const int bottom = std::min(rect.bottom(), height - 1);
         if (left > right || top > bottom)
             return;
-        for (int y = top; y <= bottom; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        QRgb *line = bits + qsizetype(top) * stride;
+        for (int y = top; y <= bottom; ++y, line += stride)
             std::fill(line + left, line + right + 1, colour);
-        }
     }
 
-    bool meets(const QRectF &scene) const
-    {
-        const QRect rect = pixels(scene);
-        return rect.right() >= 0 && rect.left() < width && rect.bottom() >= 0 &&
-               rect.top() < height;
-    }
+    bool meets(const QRectF &scene) const { return !pixels(scene).isEmpty(); }
 
-private:
-    // The first and last pixel of the span from a to b (a <= b).
-    static int start(qreal a, qreal b)
-    {
-        return b - a < 1 ? int(std::floor((a + b) / 2)) : int(std::lround(a));
-    }
-    static int end(qreal a, qreal b)
-    {
-        return b - a < 1 ? int(std::floor((a + b) / 2))
-                         : std::max(int(std::lround(b)) - 1, int(std::lround(a)));
-    }
-
-    QImage &image;
-
-public:
     const qreal scale;
 
 private:
+    static constexpr qreal margin = 8;
+    // Rounding and flooring of values no lower than -margin, without the
+    // library's calls.
+    static int nearest(qreal value) { return int(value + margin + 0.5) - int(margin); }
+    static int below(qreal value) { return int(value + margin) - int(margin); }
+    // The first and last pixel of the span from a to b (a <= b).
+    static int first(qreal a, qreal b) { return b - a < 1 ? below((a + b) / 2) : nearest(a); }
+    static int last(qreal a, qreal b)
+    {
+        return b - a < 1 ? below((a + b) / 2) : std::max(nearest(b) - 1, nearest(a));
+    }
+
+    QRgb *const bits;
+    const qsizetype stride;
     const qreal dx;
     const qreal dy;
     const int width;
@@ -90,6 +95,8 @@ private:
 void drawToken(Canvas &canvas, const TreeCell::Drawing::Token &token)
 {
     const QRect box = canvas.pixels(token.box);
+    if (box.isEmpty())
+        return;
     // The rings of a drop target and of a found token, behind it, at least
     // two pixels wide so that they show at any zoom.
     const auto ring = [&](qreal width, QRgb colour) {
