@@ -94,8 +94,8 @@ public:
     QRectF tokenBounds() const;
 
     // The area of the tree one cell stands for.
-    static constexpr qreal cellWidth = 4000;
-    static constexpr qreal cellHeight = 2000;
+    static constexpr qreal cellWidth = 2000;
+    static constexpr qreal cellHeight = 1000;
 
     // The share of a neighbouring area an item of an area may reach into.
     static constexpr qreal reach = 0.25;
