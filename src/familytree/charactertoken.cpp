@@ -186,6 +186,10 @@ QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &v
     if (change == ItemPositionHasChanged || change == ItemChildAddedChange ||
         change == ItemChildRemovedChange)
         TreeCell::memberChanged(this);
+    // However it was moved, silently too, the token is kept in the cell of
+    // its place.
+    if (change == ItemPositionHasChanged)
+        TreeCell::memberMoved(this);
     if (change == ItemPositionHasChanged)
         emit tokenMoved(character->id);
     return QGraphicsObject::itemChange(change, value);

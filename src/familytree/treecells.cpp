@@ -20,6 +20,13 @@ void TreeCell::changed() const
     ++changeCount;
 }
 
+void TreeCell::memberMoved(QGraphicsItem *member)
+{
+    QGraphicsItem *parent = member->parentItem();
+    if (parent && TreeCells::isCell(parent) && static_cast<TreeCell *>(parent)->owner)
+        static_cast<TreeCell *>(parent)->owner->moved(member);
+}
+
 void TreeCell::memberChanged(const QGraphicsItem *member)
 {
     const QGraphicsItem *parent = member->parentItem();
@@ -75,6 +82,67 @@ QRectF TreeCells::tokenBounds() const
     return bounds;
 }
 
+namespace {
+
+QHash<const QGraphicsScene *, const TreeCells *> &cellsOfScenes()
+{
+    static QHash<const QGraphicsScene *, const TreeCells *> known;
+    return known;
+}
+
+} // namespace
+
+TreeCells::~TreeCells()
+{
+    if (scene)
+        cellsOfScenes().remove(scene);
+    // The scene may outlive this: its cells must not report here.
+    for (TreeCell *cell : std::as_const(cells))
+        cell->owner = nullptr;
+}
+
+void TreeCells::setScene(QGraphicsScene *scene)
+{
+    if (this->scene)
+        cellsOfScenes().remove(this->scene);
+    this->scene = scene;
+    if (scene)
+        cellsOfScenes().insert(scene, this);
+}
+
+const TreeCells *TreeCells::of(const QGraphicsScene *scene)
+{
+    return cellsOfScenes().value(scene);
+}
+
+// A token's cell is the area of its centre, so a box holding point belongs to
+// the cell of point's area or of one next to it.
+QGraphicsItem *TreeCells::topTokenAt(QPointF point, const QGraphicsItem *except) const
+{
+    const int x = int(std::floor(point.x() / cellWidth));
+    const int y = int(std::floor(point.y() / cellHeight));
+    QGraphicsItem *top = nullptr;
+    quint64 topSerial = 0;
+    for (int column = x - 1; column <= x + 1; ++column) {
+        for (int row = y - 1; row <= y + 1; ++row) {
+            const TreeCell *cell = cells.value({column, row, column, row, false});
+            if (!cell || (top && cell->serial < topSerial))
+                continue;
+            const QList<QGraphicsItem *> members = cell->childItems();
+            for (auto it = members.crbegin(); it != members.crend(); ++it) {
+                QGraphicsItem *member = *it;
+                if (member != except && member->type() == CharacterToken::Type &&
+                    member->sceneBoundingRect().contains(point)) {
+                    top = member;
+                    topSerial = cell->serial;
+                    break;
+                }
+            }
+        }
+    }
+    return top;
+}
+
 TreeCells::Key TreeCells::keyOf(const QRectF &bounds)
 {
     const auto column = [](qreal x) { return int(std::floor(x / cellWidth)); };
@@ -99,6 +167,8 @@ TreeCell *TreeCells::cellAt(const Key &key)
     TreeCell *&cell = cells[key];
     if (!cell) {
         cell = new TreeCell();
+        cell->serial = ++made;
+        cell->owner = this;
         scene->addItem(cell);
         keys.insert(cell, key);
     }

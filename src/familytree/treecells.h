@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QGraphicsScene;
+class TreeCells;
 
 // Tokens and lines are not top-level items of the scene: each lives in an
 // invisible cell item, one per area of the tree. After every change Qt
@@ -37,6 +38,12 @@ public:
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
     int members = 0;
+    // Cells made later lie above those made earlier.
+    quint64 serial = 0;
+    TreeCells *owner = nullptr;
+
+    // A member has moved: it goes to the cell of its new place.
+    static void memberMoved(QGraphicsItem *member);
 
     // What a far view of the tree draws of the members: plain boxes and
     // strips, kept until a member changes.
@@ -74,7 +81,14 @@ private:
 class TreeCells
 {
 public:
-    void setScene(QGraphicsScene *scene) { this->scene = scene; }
+    TreeCells() = default;
+    ~TreeCells();
+    TreeCells(const TreeCells &) = delete;
+    TreeCells &operator=(const TreeCells &) = delete;
+
+    void setScene(QGraphicsScene *scene);
+    // The cells of the tree shown in scene, if any.
+    static const TreeCells *of(const QGraphicsScene *scene);
 
     // Puts item (not yet in the scene) into the scene, in the cell of its place.
     void add(QGraphicsItem *item);
@@ -85,11 +99,18 @@ public:
     // that is left empty.
     void remove(QGraphicsItem *item);
     // Forgets every cell; the caller clears the scene, which deletes them.
-    void clear() { cells.clear(); }
+    void clear()
+    {
+        cells.clear();
+        keys.clear();
+    }
 
     static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
 
     QList<TreeCell *> all() const { return cells.values(); }
+    // The topmost token but except whose box holds point, as the scene's
+    // look-up of the items there would list them; null when there is none.
+    QGraphicsItem *topTokenAt(QPointF point, const QGraphicsItem *except) const;
     // The union of the tokens' boxes.
     QRectF tokenBounds() const;
 
@@ -133,4 +154,5 @@ private:
     QGraphicsScene *scene = nullptr;
     QHash<Key, TreeCell *> cells;
     QHash<const TreeCell *, Key> keys;
+    quint64 made = 0;
 };
