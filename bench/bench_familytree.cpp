@@ -1,8 +1,9 @@
 // The family-tree view of the program's window, at every size: one drag step
 // of a token whose lines are short and of one whose parent is far away (so
 // its parent line is a long L), 40 px each through real mouse moves; a pan
-// of 40 px by dragging the background, at actual size and fitted; one zoom
-// step (Ctrl + wheel); and Fit to View of the whole tree. Each figure runs
+// of 40 px by dragging the background, at actual size and zoomed far out;
+// one zoom step (Ctrl + wheel), at actual size and from the fitted tree; and
+// Fit to View of the whole tree. Each figure runs
 // until the view has painted.
 //
 //   scripts/bench.sh bench_familytree
@@ -10,16 +11,25 @@
 //
 // Figures are in ms and in K, a keystroke in a bare editor with the sheet's
 // text in the same run (see support/benchwindow.h).
+//
+// DYNAST_BENCH_SHOTS=<folder> also saves what the screen shows of the window
+// at actual size, on both sides of the zoom where the far view takes over,
+// and fitted, to look at.
 
 #include "support/benchwindow.h"
 
+#include "app/windowframe.h"
 #include "familytree/charactertoken.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 
+#include <QDir>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <array>
@@ -91,6 +101,41 @@ Bench::Figure panStep(QGraphicsView *view, const QString &name, int runs)
     return figure;
 }
 
+// What the screen shows of the window, saved as <folder>/tree-<count>-<platform>-<label>.png.
+void saveShot(const Bench::ProgramWindow &window, int count, const QString &label)
+{
+    const QString folder = qEnvironmentVariable("DYNAST_BENCH_SHOTS");
+    if (folder.isEmpty())
+        return;
+    Bench::settle();
+    QWidget &frame = window.frame();
+    const QPixmap shot = frame.screen()->grabWindow(frame.winId());
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("tree-%1-%2-%3.png").arg(count).arg(QGuiApplication::platformName(), label));
+    if (!shot.save(path))
+        std::fprintf(stderr, "Could not save %s\n", qPrintable(path));
+}
+
+void saveShots(const Bench::ProgramWindow &window, QGraphicsView *view,
+               TreeViewController *controller, CharacterToken *centre, int count)
+{
+    if (qEnvironmentVariable("DYNAST_BENCH_SHOTS").isEmpty())
+        return;
+    controller->resetZoom();
+    view->centerOn(centre);
+    saveShot(window, count, QStringLiteral("actual"));
+    for (const double zoom : {0.4, 0.3, 0.1}) {
+        view->setTransform(QTransform::fromScale(zoom, zoom));
+        view->centerOn(centre);
+        saveShot(window, count, QStringLiteral("zoom%1").arg(zoom));
+    }
+    controller->fitToView();
+    saveShot(window, count, QStringLiteral("fitted"));
+    controller->resetZoom();
+    view->centerOn(centre);
+    Bench::settle();
+}
+
 void run(const Bench::Settings &settings, int count)
 {
     const int runs = settings.runs;
@@ -111,6 +156,7 @@ void run(const Bench::Settings &settings, int count)
         return;
     }
 
+    saveShots(window, view, controller, shortLines, count);
     report.add(dragStep(view, shortLines, QStringLiteral("drag step, short lines"), runs));
     report.add(dragStep(view, longLines, QStringLiteral("drag step, long lines"), runs));
 
@@ -129,8 +175,17 @@ void run(const Bench::Settings &settings, int count)
             controller->resetZoom();
             view->centerOn(shortLines);
         }));
-    report.add(panStep(view, QStringLiteral("pan 40 px when fitted"), runs));
     report.note(QStringLiteral("zoom when fitted"), QString::number(controller->zoom(), 'f', 3));
+    report.add(Bench::measure(
+        QStringLiteral("zoom step in from fitted"), runs,
+        [&](int) { Bench::wheel(view->viewport(), middle, 120, Qt::ControlModifier); },
+        [&](int) { controller->fitToView(); }));
+
+    constexpr double farZoom = 0.1;
+    view->setTransform(QTransform::fromScale(farZoom, farZoom));
+    view->centerOn(shortLines);
+    Bench::settle();
+    report.add(panStep(view, QStringLiteral("pan 40 px at zoom %1").arg(farZoom), runs));
 
     report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),
                                                        window.size(), runs));

@@ -8,6 +8,7 @@
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -30,6 +31,8 @@ private slots:
     void removeSpousesOfOneOfSeveral();
     void reloadLeavesOneTokenAndNoLines();
     void incrementalRoutesMatchRecords();
+    void tokensFarApartLinkAndSelect_data();
+    void tokensFarApartLinkAndSelect();
 };
 
 namespace {
@@ -316,6 +319,63 @@ void TestFamilyTree::incrementalRoutesMatchRecords()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("after step %1").arg(step)));
     }
+}
+
+void TestFamilyTree::tokensFarApartLinkAndSelect_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("parentPlace");
+    QTest::addColumn<QPointF>("childPlace");
+
+    QTest::newRow("side by side") << 1.0 << QPointF(0, 0) << QPointF(150, 150);
+    QTest::newRow("across an area's edge") << 0.5 << QPointF(1900, 900) << QPointF(2100, 1100);
+    QTest::newRow("far apart") << 0.06 << QPointF(-2000, -1200) << QPointF(3000, 1800);
+    QTest::newRow("far below") << 0.06 << QPointF(0, 0) << QPointF(300, 3000);
+}
+
+// Wherever the tokens are and however far they are dragged, a drop on
+// another token links the two, a click selects, and every position is a
+// scene position.
+void TestFamilyTree::tokensFarApartLinkAndSelect()
+{
+    QFETCH(double, zoom);
+    QFETCH(QPointF, parentPlace);
+    QFETCH(QPointF, childPlace);
+
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *parent = window.characters.first();
+    Character *child = addCharacter(window, 2);
+    Character *other = addCharacter(window, 3);
+    CharacterToken *parentToken = window.tokenMap.value(parent->id);
+    CharacterToken *childToken = window.tokenMap.value(child->id);
+    parentToken->setPos(parentPlace);
+    childToken->setPos(childPlace);
+    const QPointF aside = childPlace + QPointF(120, 60) / zoom;
+    QGraphicsView *view = window.ui->familyTreeView;
+    view->setTransform(QTransform::fromScale(zoom, zoom));
+    view->centerOn(QRectF(parentPlace, aside).normalized().center());
+
+    // The child is dragged off, then dropped on its parent.
+    drag(window, childToken, aside + QPointF(50, 25));
+    QVERIFY2(QLineF(childToken->pos(), aside).length() < 2 / zoom,
+             qPrintable(QStringLiteral("at %1, %2").arg(childToken->x()).arg(childToken->y())));
+    MenuAnswers answers({QStringLiteral("Set as parent")});
+    drag(window, childToken, parentToken->sceneBoundingRect().center());
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(child->fatherId, parent->id);
+    QGraphicsPathItem *line = window.parentLines.value(child->id);
+    QVERIFY(line);
+    QCOMPARE(pointsOf(line).first(), bottomOf(window, parent->id));
+
+    click(window, window.tokenMap.value(other->id)->sceneBoundingRect().center(), Qt::LeftButton);
+    QCOMPARE(window.activeCharacter(), other);
+    click(window, parentToken->sceneBoundingRect().center(), Qt::LeftButton);
+    QCOMPARE(window.activeCharacter(), parent);
+
+    for (const CharacterToken *token : std::as_const(window.tokenMap))
+        QCOMPARE(token->scenePos(), token->pos());
+    QCOMPARE(line->scenePos(), QPointF());
 }
 
 QTEST_MAIN(TestFamilyTree)

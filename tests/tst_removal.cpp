@@ -129,7 +129,7 @@ void TestRemoval::verifyRemoved(const QString &id, const QStringList &idsBefore)
     for (const QGraphicsItem *item : items) {
         if (item->type() == CharacterToken::Type)
             ++tokens;
-        else if (!item->parentItem()) // a line's segments are its children
+        else if (item->type() == QGraphicsPathItem::Type) // not the parts lines are drawn with
             ++lines;
     }
     QCOMPARE(tokens, int(window->characters.size()));

@@ -59,6 +59,8 @@ private slots:
     void fitTallTree();
     void textOnlyWhenReadable_data();
     void textOnlyWhenReadable();
+    void treeShownAtAnyZoom_data();
+    void treeShownAtAnyZoom();
 };
 
 namespace {
@@ -717,6 +719,61 @@ void TestTreeView::textOnlyWhenReadable()
             bright += qGray(image.pixel(x, y)) > 160;
     }
     QCOMPARE(bright > 0, text);
+}
+
+void TestTreeView::treeShownAtAnyZoom_data()
+{
+    QTest::addColumn<double>("zoom");
+
+    QTest::newRow("items drawn, 0.5") << 0.5;
+    QTest::newRow("far view, 0.2") << 0.2;
+    QTest::newRow("far view, 0.05") << 0.05;
+}
+
+// A couple, the wife found by a search, on the view as the user sees it:
+// the husband's box, the line between them and the ring of the found wife,
+// and after the husband moves, his box where he went and nothing where he
+// was.
+void TestTreeView::treeShownAtAnyZoom()
+{
+    QFETCH(double, zoom);
+
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *wife = addCharacter(window, 2, QString(), QStringLiteral("female"));
+    CharacterToken *husband = tokenOf(window, window.characters.first());
+    CharacterToken *wifeToken = tokenOf(window, wife);
+    husband->setPos(0, 0);
+    wifeToken->setPos(600, 0);
+    MenuAnswers answers({QStringLiteral("Set as spouse")});
+    drag(window, husband, wifeToken->sceneBoundingRect().center());
+    QCOMPARE(answers.seen.size(), 1);
+    auto *controller = window.findChild<TreeViewController *>();
+    QVERIFY(controller->reveal(wifeToken));
+    setZoom(window, zoom, QPointF(600, 200));
+
+    QGraphicsView *view = viewOf(window);
+    const auto pixelAt = [view](QPoint point) {
+        return view->viewport()->grab().toImage().pixelColor(point);
+    };
+    // Inside the box, below its one line of text.
+    const auto boxShown = [view, &pixelAt](const QRectF &box) {
+        const QRect shown = view->mapFromScene(box).boundingRect();
+        return pixelAt(shown.center() + QPoint(0, qMax(0, shown.height() / 2 - 2)));
+    };
+    const QRectF box = husband->sceneBoundingRect();
+    QCOMPARE(boxShown(box), QColor(78, 78, 78));
+    const QPointF bar(box.center().x() + 5, box.bottom() + 15);
+    QCOMPARE(pixelAt(view->mapFromScene(bar)), QColor(Qt::white));
+    // The found ring, just left of the box, at least two pixels wide.
+    const QRectF found = wifeToken->sceneBoundingRect();
+    const QPoint edge = view->mapFromScene(found.topLeft() + QPointF(0, found.height() / 2));
+    QCOMPARE(pixelAt(edge - QPoint(2, 0)), QColor(255, 176, 0));
+
+    husband->setPos(husband->pos() + QPointF(0, 400));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxShown(box), view->backgroundBrush().color());
+    QCOMPARE(boxShown(husband->sceneBoundingRect()), QColor(78, 78, 78));
 }
 
 QTEST_MAIN(TestTreeView)

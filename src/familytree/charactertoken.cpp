@@ -1,6 +1,7 @@
 #include "familytree/charactertoken.h"
 
 #include "characters/character.h"
+#include "familytree/treecells.h"
 
 #include <QAction>
 #include <QGraphicsScene>
@@ -83,6 +84,7 @@ void CharacterToken::setHighlighted(bool on)
         return;
     highlighted = on;
     update();
+    TreeCell::memberChanged(this);
 }
 
 void CharacterToken::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -181,6 +183,13 @@ void CharacterToken::linkAsChildOf(CharacterToken *other)
 
 QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    if (change == ItemPositionHasChanged || change == ItemChildAddedChange ||
+        change == ItemChildRemovedChange)
+        TreeCell::memberChanged(this);
+    // However it was moved, silently too, the token is kept in the cell of
+    // its place.
+    if (change == ItemPositionHasChanged)
+        TreeCell::memberMoved(this);
     if (change == ItemPositionHasChanged)
         emit tokenMoved(character->id);
     return QGraphicsObject::itemChange(change, value);

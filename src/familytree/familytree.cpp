@@ -4,6 +4,7 @@
 #include "familytree/charactertoken.h"
 #include "familytree/lineitem.h"
 #include "familytree/lineroutes.h"
+#include "familytree/treeoverview.h"
 
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
@@ -57,6 +58,12 @@ FamilyTree::FamilyTree(const CharacterMap &records)
     , placement(tokenSize)
 {}
 
+FamilyTree::~FamilyTree()
+{
+    if (overview)
+        overview->detach();
+}
+
 void FamilyTree::showIn(QGraphicsView *view)
 {
     view->setScene(scene);
@@ -69,6 +76,7 @@ void FamilyTree::showIn(QGraphicsView *view)
     view->ensurePolished();
     view->setBackgroundBrush(view->palette().brush(view->viewport()->backgroundRole()));
     view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    overview = new TreeOverview(view, &cells);
 }
 
 // What Fit to View shows: the tokens, and the lines between them, which
@@ -76,9 +84,7 @@ void FamilyTree::showIn(QGraphicsView *view)
 // top) and a bar and half a pen below the lowest bottom edge.
 QRectF FamilyTree::bounds() const
 {
-    QRectF tokens;
-    for (const CharacterToken *token : tokenMap)
-        tokens |= QRectF(token->pos(), tokenSize);
+    const QRectF tokens = cells.tokenBounds();
     if (tokens.isNull())
         return tokens;
     const qreal halfPen = linePen().widthF() / 2;
@@ -92,6 +98,7 @@ void FamilyTree::clear()
     spouseLines.clear();
     parentLineIndex.clear();
     spouseLineIndex.clear();
+    cells.clear();
     tokenPlaces.clear();
     placement.forget();
 }
@@ -99,7 +106,7 @@ void FamilyTree::clear()
 QGraphicsPathItem *FamilyTree::addLine(const QPainterPath &path)
 {
     auto *line = new LineItem(path, linePen());
-    scene->addItem(line);
+    cells.add(line);
     coverInScene(line);
     return line;
 }
@@ -175,6 +182,7 @@ void FamilyTree::placeToken(CharacterToken *token)
         QList<QGraphicsItem *> near;
         const auto enterRow = [this, &near](const QRectF &rowArea) {
             near = scene->items(rowArea, Qt::IntersectsItemBoundingRect);
+            near.removeIf(TreeCells::isCell);
             // Tokens first: their boxes are quick to test and fill most places.
             std::stable_partition(near.begin(), near.end(), [](const QGraphicsItem *item) {
                 return item->type() == CharacterToken::Type;
@@ -190,8 +198,8 @@ void FamilyTree::placeToken(CharacterToken *token)
 
 void FamilyTree::placeTokenAt(CharacterToken *token, QPointF place)
 {
-    scene->addItem(token);
     token->setPos(place);
+    cells.add(token);
     coverInScene(token);
     tokenPlaces.insert(token->character->id, place);
     tokenMap.insert(token->character->id, token);
@@ -271,8 +279,11 @@ void FamilyTree::applyPositions(const QHash<QString, QPointF> &topLeft)
         CharacterToken *token = tokenMap.value(it.key());
         if (!token)
             continue;
-        const QSignalBlocker silent(token);
-        token->setPos(*it);
+        {
+            const QSignalBlocker silent(token);
+            token->setPos(*it);
+        }
+        cells.moved(token);
         covered |= QRectF(*it, tokenSize);
     }
     cover(covered);
@@ -288,13 +299,14 @@ void FamilyTree::setLinePath(QGraphicsPathItem *line, const QPainterPath &path)
         drawn->setRoute(path);
     else
         line->setPath(path);
+    cells.moved(line);
     coverInScene(line);
 }
 
 void FamilyTree::deleteLine(QGraphicsPathItem *line)
 {
     placement.released(line->sceneBoundingRect());
-    scene->removeItem(line);
+    cells.remove(line);
     delete line;
 }
 
@@ -413,6 +425,7 @@ void FamilyTree::tokenWasMoved(CharacterToken *token)
     // A token that is still being placed has no lines yet.
     if (tokenMap.value(id) != token)
         return;
+    cells.moved(token);
     coverInScene(token);
     const QPointF now = token->pos();
     const auto known = tokenPlaces.find(id);
@@ -503,7 +516,7 @@ void FamilyTree::removeCharacter(const QString &characterId)
     if (!token)
         return;
     placement.released(token->sceneBoundingRect());
-    scene->removeItem(token);
+    cells.remove(token);
     delete token;
 }
 

@@ -3,16 +3,19 @@
 #include "characters/character.h"
 #include "familytree/lineindex.h"
 #include "familytree/tokenplacement.h"
+#include "familytree/treecells.h"
 
 #include <QHash>
 #include <QMap>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 
 class CharacterToken;
+class TreeOverview;
 class QGraphicsItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
@@ -33,9 +36,16 @@ class FamilyTree
 {
 public:
     explicit FamilyTree(const CharacterMap &records);
+    ~FamilyTree();
+    FamilyTree(const FamilyTree &) = delete;
+    FamilyTree &operator=(const FamilyTree &) = delete;
 
     // The scene the tokens and lines live in; set once, before any token.
-    void setScene(QGraphicsScene *scene) { this->scene = scene; }
+    void setScene(QGraphicsScene *scene)
+    {
+        this->scene = scene;
+        cells.setScene(scene);
+    }
     // Shows the scene in view, which scrolls over everything the tree covers.
     void showIn(QGraphicsView *view);
     // The area the tokens and lines cover now, without asking every item.
@@ -117,6 +127,10 @@ private:
 
     const CharacterMap &records;
     QGraphicsScene *scene = nullptr;
+    // The items of the scene that hold the tokens and lines.
+    TreeCells cells;
+    // What the view shows when zoomed far out.
+    QPointer<TreeOverview> overview;
     // Lines by the characters whose tokens they depend on.
     LineIndex parentLineIndex;
     LineIndex spouseLineIndex;

@@ -1,7 +1,11 @@
 #include "familytree/lineitem.h"
 
+#include "familytree/treecells.h"
+
 #include <QPainter>
 #include <QPen>
+
+#include <algorithm>
 
 // One straight segment of a line, drawn as the rectangle its stroke covers
 // (square caps: half the pen's width beyond both ends). It has no shape, so
@@ -46,7 +50,37 @@ void LineItem::setRoute(const QPainterPath &path)
     if (path == this->path())
         return;
     setPath(path);
+    strokeKnown = false;
     placeSegments();
+    TreeCell::memberChanged(this);
+}
+
+QList<QRectF> LineItem::strips() const
+{
+    QList<QRectF> rects;
+    rects.reserve(segments.size());
+    const QPointF offset = scenePos();
+    for (const LineSegment *segment : segments)
+        rects.append(segment->boundingRect().translated(offset));
+    return rects;
+}
+
+QPainterPath LineItem::shape() const
+{
+    if (!strokeKnown) {
+        stroke = QGraphicsPathItem::shape();
+        strokeKnown = true;
+    }
+    return stroke;
+}
+
+bool LineItem::contains(const QPointF &point) const
+{
+    const bool onStrip =
+        std::any_of(segments.cbegin(), segments.cend(), [&point](const LineSegment *segment) {
+            return segment->boundingRect().contains(point);
+        });
+    return onStrip && shape().contains(point);
 }
 
 void LineItem::placeSegments()

@@ -19,8 +19,20 @@ public:
     // Gives the line a new path; use this rather than setPath().
     void setRoute(const QPainterPath &path);
 
+    // The stroked path, made once per route: Qt strokes it afresh at every
+    // call, and every look-up of the items under a point asks each line
+    // whose bounds hold the point.
+    QPainterPath shape() const override;
+    // The rectangles the segments fill, in scene coordinates.
+    QList<QRectF> strips() const;
+
+    // Only points on a segment's strip can be on the stroke.
+    bool contains(const QPointF &point) const override;
+
 private:
     void placeSegments();
 
     QList<LineSegment *> segments;
+    mutable QPainterPath stroke;
+    mutable bool strokeKnown = false;
 };

@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "familytree/charactertoken.h"
 #include "familytree/tokenhalo.h"
+#include "familytree/treecells.h"
 #include "familytree/treeexport.h"
 
 #include <QAction>
@@ -294,14 +295,21 @@ QGraphicsItem *TreeViewController::dropTarget() const
 // release itself finds it: the topmost token there other than the dragged.
 void TreeViewController::showDropFeedback(QGraphicsItem *dragged, const QPoint &pointer)
 {
-    const QList<QGraphicsItem *> under =
-        view->scene()->items(view->mapToScene(pointer), Qt::IntersectsItemBoundingRect,
-                             Qt::DescendingOrder, QTransform());
+    const QPointF at = view->mapToScene(pointer);
     QGraphicsObject *over = nullptr;
-    for (QGraphicsItem *item : under) {
-        if (item->type() == CharacterToken::Type && item != dragged) {
-            over = item->toGraphicsObject();
-            break;
+    // The tree's cells know where tokens are; the scene would look through
+    // every line across the point as well.
+    if (const TreeCells *cells = TreeCells::of(view->scene())) {
+        if (QGraphicsItem *top = cells->topTokenAt(at, dragged))
+            over = top->toGraphicsObject();
+    } else {
+        const QList<QGraphicsItem *> under = view->scene()->items(
+            at, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
+        for (QGraphicsItem *item : under) {
+            if (item->type() == CharacterToken::Type && item != dragged) {
+                over = item->toGraphicsObject();
+                break;
+            }
         }
     }
     if (over != target) {

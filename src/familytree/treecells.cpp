@@ -1,0 +1,215 @@
+#include "familytree/treecells.h"
+
+#include "familytree/charactertoken.h"
+#include "familytree/lineitem.h"
+#include "familytree/tokenhalo.h"
+
+#include <QGraphicsScene>
+
+#include <cmath>
+
+TreeCell::TreeCell()
+{
+    setFlag(ItemHasNoContents);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void TreeCell::changed() const
+{
+    stale = true;
+    ++changeCount;
+}
+
+void TreeCell::memberMoved(QGraphicsItem *member)
+{
+    QGraphicsItem *parent = member->parentItem();
+    if (parent && TreeCells::isCell(parent) && static_cast<TreeCell *>(parent)->owner)
+        static_cast<TreeCell *>(parent)->owner->moved(member);
+}
+
+void TreeCell::memberChanged(const QGraphicsItem *member)
+{
+    const QGraphicsItem *parent = member->parentItem();
+    if (parent && TreeCells::isCell(parent))
+        static_cast<const TreeCell *>(parent)->changed();
+}
+
+QVariant TreeCell::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemChildAddedChange || change == ItemChildRemovedChange)
+        changed();
+    return QGraphicsItem::itemChange(change, value);
+}
+
+const TreeCell::Drawing &TreeCell::drawing() const
+{
+    if (!stale)
+        return cache;
+    stale = false;
+    cache = Drawing();
+    const QList<QGraphicsItem *> children = childItems();
+    for (const QGraphicsItem *child : children) {
+        if (child->type() == CharacterToken::Type) {
+            const auto *token = static_cast<const CharacterToken *>(child);
+            Drawing::Token drawn;
+            drawn.box = token->sceneBoundingRect();
+            if (token->isHighlighted())
+                drawn.marks |= Drawing::Highlighted;
+            if (TokenHalo::isShown(token, TokenHalo::DropTarget))
+                drawn.marks |= Drawing::DropTarget;
+            if (TokenHalo::isShown(token, TokenHalo::Found))
+                drawn.marks |= Drawing::Found;
+            cache.tokens.append(drawn);
+            cache.tokenBounds |= drawn.box;
+        } else if (const auto *line = dynamic_cast<const LineItem *>(child)) {
+            const QList<QRectF> strips = line->strips();
+            for (const QRectF &strip : strips) {
+                cache.strips.append(strip);
+                cache.bounds |= strip;
+            }
+        }
+    }
+    // Room for the rings around marked tokens.
+    cache.bounds |= cache.tokenBounds.adjusted(-8, -8, 8, 8);
+    return cache;
+}
+
+QRectF TreeCells::tokenBounds() const
+{
+    QRectF bounds;
+    for (const TreeCell *cell : cells)
+        bounds |= cell->drawing().tokenBounds;
+    return bounds;
+}
+
+namespace {
+
+QHash<const QGraphicsScene *, const TreeCells *> &cellsOfScenes()
+{
+    static QHash<const QGraphicsScene *, const TreeCells *> known;
+    return known;
+}
+
+} // namespace
+
+TreeCells::~TreeCells()
+{
+    if (scene)
+        cellsOfScenes().remove(scene);
+    // The scene may outlive this: its cells must not report here.
+    for (TreeCell *cell : std::as_const(cells))
+        cell->owner = nullptr;
+}
+
+void TreeCells::setScene(QGraphicsScene *scene)
+{
+    if (this->scene)
+        cellsOfScenes().remove(this->scene);
+    this->scene = scene;
+    if (scene)
+        cellsOfScenes().insert(scene, this);
+}
+
+const TreeCells *TreeCells::of(const QGraphicsScene *scene)
+{
+    return cellsOfScenes().value(scene);
+}
+
+// A token's cell is the area of its centre, so a box holding point belongs to
+// the cell of point's area or of one next to it.
+QGraphicsItem *TreeCells::topTokenAt(QPointF point, const QGraphicsItem *except) const
+{
+    const int x = int(std::floor(point.x() / cellWidth));
+    const int y = int(std::floor(point.y() / cellHeight));
+    QGraphicsItem *top = nullptr;
+    quint64 topSerial = 0;
+    for (int column = x - 1; column <= x + 1; ++column) {
+        for (int row = y - 1; row <= y + 1; ++row) {
+            const TreeCell *cell = cells.value({column, row, column, row, false});
+            if (!cell || (top && cell->serial < topSerial))
+                continue;
+            const QList<QGraphicsItem *> members = cell->childItems();
+            for (auto it = members.crbegin(); it != members.crend(); ++it) {
+                QGraphicsItem *member = *it;
+                if (member != except && member->type() == CharacterToken::Type &&
+                    member->sceneBoundingRect().contains(point)) {
+                    top = member;
+                    topSerial = cell->serial;
+                    break;
+                }
+            }
+        }
+    }
+    return top;
+}
+
+TreeCells::Key TreeCells::keyOf(const QRectF &bounds)
+{
+    const auto column = [](qreal x) { return int(std::floor(x / cellWidth)); };
+    const auto row = [](qreal y) { return int(std::floor(y / cellHeight)); };
+    const QPointF centre = bounds.center();
+    const int x = column(centre.x());
+    const int y = row(centre.y());
+    const QRectF area(x * cellWidth, y * cellHeight, cellWidth, cellHeight);
+    const qreal marginX = reach * cellWidth;
+    const qreal marginY = reach * cellHeight;
+    if (area.adjusted(-marginX, -marginY, marginX, marginY).contains(bounds))
+        return {x, y, x, y, false};
+    const auto spanColumn = [&column](qreal x) {
+        return int(std::floor(qreal(column(x)) / spanColumns));
+    };
+    return {spanColumn(bounds.left()), row(bounds.top()), spanColumn(bounds.right()),
+            row(bounds.bottom()), true};
+}
+
+TreeCell *TreeCells::cellAt(const Key &key)
+{
+    TreeCell *&cell = cells[key];
+    if (!cell) {
+        cell = new TreeCell();
+        cell->serial = ++made;
+        cell->owner = this;
+        scene->addItem(cell);
+        keys.insert(cell, key);
+    }
+    return cell;
+}
+
+void TreeCells::leave(TreeCell *cell)
+{
+    if (--cell->members > 0)
+        return;
+    cells.remove(keys.take(cell));
+    scene->removeItem(cell);
+    delete cell;
+}
+
+void TreeCells::add(QGraphicsItem *item)
+{
+    // The place is known before the item is in the scene: no parent yet.
+    TreeCell *cell = cellAt(keyOf(item->sceneBoundingRect()));
+    ++cell->members;
+    item->setParentItem(cell);
+}
+
+void TreeCells::moved(QGraphicsItem *item)
+{
+    auto *from = static_cast<TreeCell *>(item->parentItem());
+    if (!from || !isCell(from))
+        return;
+    const Key key = keyOf(item->sceneBoundingRect());
+    if (keys.value(from) == key)
+        return;
+    TreeCell *to = cellAt(key);
+    ++to->members;
+    item->setParentItem(to);
+    leave(from);
+}
+
+void TreeCells::remove(QGraphicsItem *item)
+{
+    auto *cell = static_cast<TreeCell *>(item->parentItem());
+    scene->removeItem(item);
+    if (cell && isCell(cell))
+        leave(cell);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+
+class QGraphicsScene;
+class TreeCells;
+
+// Tokens and lines are not top-level items of the scene: each lives in an
+// invisible cell item, one per area of the tree. After every change Qt
+// visits each top-level item to find what needs repainting, so with tens of
+// thousands of top-level items every drag step and every click paid for
+// all of them; now it visits the cells and looks inside only those that
+// hold a changed item.
+//
+// An item that fits in one area goes to that area's cell. A long line
+// would draw every member of such a cell into every look-up along its
+// bounds, so it goes instead to a cell of lines that span the same areas.
+//
+// A cell sits at the origin with no transform, so a member's position is
+// its scene position. It has no area, draws nothing and takes no input:
+// queries and painting pass through it to its members. Which cell an item
+// is in decides nothing but how quickly it is found (and, for items that
+// overlap, which of them lies on top: members of a later cell lie above
+// those of an earlier one).
+class TreeCell : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 3 };
+
+    TreeCell();
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return QRectF(); }
+    QPainterPath shape() const override { return QPainterPath(); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    int members = 0;
+    // Cells made later lie above those made earlier.
+    quint64 serial = 0;
+    TreeCells *owner = nullptr;
+
+    // A member has moved: it goes to the cell of its new place.
+    static void memberMoved(QGraphicsItem *member);
+
+    // What a far view of the tree draws of the members: plain boxes and
+    // strips, kept until a member changes.
+    struct Drawing
+    {
+        enum Mark : quint8 { Highlighted = 1, DropTarget = 2, Found = 4 };
+        struct Token
+        {
+            QRectF box;
+            quint8 marks = 0;
+        };
+        QList<QRectF> strips; // of the lines
+        QList<Token> tokens;
+        QRectF bounds;      // of everything drawn
+        QRectF tokenBounds; // of the tokens' boxes alone
+    };
+    const Drawing &drawing() const;
+
+    // A member has moved, taken a new route or changed its marks.
+    static void memberChanged(const QGraphicsItem *member);
+    // Counts every change to any cell's members.
+    static quint64 changes() { return changeCount; }
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    void changed() const;
+
+    mutable Drawing cache;
+    mutable bool stale = true;
+    static inline quint64 changeCount = 0;
+};
+
+class TreeCells
+{
+public:
+    TreeCells() = default;
+    ~TreeCells();
+    TreeCells(const TreeCells &) = delete;
+    TreeCells &operator=(const TreeCells &) = delete;
+
+    void setScene(QGraphicsScene *scene);
+    // The cells of the tree shown in scene, if any.
+    static const TreeCells *of(const QGraphicsScene *scene);
+
+    // Puts item (not yet in the scene) into the scene, in the cell of its place.
+    void add(QGraphicsItem *item);
+    // After item has moved or changed its shape: moves it to the cell of its
+    // new place.
+    void moved(QGraphicsItem *item);
+    // Takes item out of the scene (without deleting it), and its cell when
+    // that is left empty.
+    void remove(QGraphicsItem *item);
+    // Forgets every cell; the caller clears the scene, which deletes them.
+    void clear()
+    {
+        cells.clear();
+        keys.clear();
+    }
+
+    static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
+
+    QList<TreeCell *> all() const { return cells.values(); }
+    // The topmost token but except whose box holds point, as the scene's
+    // look-up of the items there would list them; null when there is none.
+    QGraphicsItem *topTokenAt(QPointF point, const QGraphicsItem *except) const;
+    // The union of the tokens' boxes.
+    QRectF tokenBounds() const;
+
+    // The area of the tree one cell stands for.
+    static constexpr qreal cellWidth = 2000;
+    static constexpr qreal cellHeight = 1000;
+
+    // The share of a neighbouring area an item of an area may reach into.
+    static constexpr qreal reach = 0.25;
+
+    // Lines that span areas are told apart by their first and last row, and
+    // by their first and last column counted in this many areas: finer keys
+    // would make thousands of cells of a line or two.
+    static constexpr int spanColumns = 4;
+
+    // The area an item fits in, or for a long line the areas it spans
+    // (first and last column and row).
+    struct Key
+    {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        bool span = false;
+        friend bool operator==(const Key &a, const Key &b)
+        {
+            return a.left == b.left && a.top == b.top && a.right == b.right &&
+                   a.bottom == b.bottom && a.span == b.span;
+        }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.left, key.top, key.right, key.bottom, key.span);
+        }
+    };
+    static Key keyOf(const QRectF &bounds);
+
+private:
+    TreeCell *cellAt(const Key &key);
+    void leave(TreeCell *cell);
+
+    QGraphicsScene *scene = nullptr;
+    QHash<Key, TreeCell *> cells;
+    QHash<const TreeCell *, Key> keys;
+    quint64 made = 0;
+};
