@@ -33,6 +33,7 @@ private slots:
     void incrementalRoutesMatchRecords();
     void tokensFarApartLinkAndSelect_data();
     void tokensFarApartLinkAndSelect();
+    void linesLieAboveTokens();
 };
 
 namespace {
@@ -376,6 +377,35 @@ void TestFamilyTree::tokensFarApartLinkAndSelect()
     for (const CharacterToken *token : std::as_const(window.tokenMap))
         QCOMPARE(token->scenePos(), token->pos());
     QCOMPARE(line->scenePos(), QPointF());
+}
+
+// A line is drawn over the tokens it crosses, wherever they were put and
+// in whatever order they came to their places.
+void TestFamilyTree::linesLieAboveTokens()
+{
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *parent = window.characters.first();
+    Character *child = addCharacter(window, 2);
+    Character *crossed = addCharacter(window, 3);
+    window.tokenMap.value(crossed->id)->setPos(6000, 6000);
+    MenuAnswers answers({QStringLiteral("Set as parent")});
+    drag(window, window.tokenMap.value(child->id),
+         window.tokenMap.value(parent->id)->sceneBoundingRect().center());
+    QGraphicsPathItem *line = window.parentLines.value(child->id);
+    QVERIFY(line);
+    window.tokenMap.value(parent->id)->setPos(0, 0);
+    window.tokenMap.value(child->id)->setPos(0, 2400);
+    // Moved across the line after it was made, into an area of its own.
+    CharacterToken *token = window.tokenMap.value(crossed->id);
+    token->setPos(0, 1200);
+    const QPointF onBoth(50, 1225);
+    QVERIFY(line->contains(line->mapFromScene(onBoth)));
+    const QList<QGraphicsItem *> under = window.scene->items(onBoth);
+    const auto lineAt = under.indexOf(line);
+    const auto tokenAt = under.indexOf(token);
+    QVERIFY(lineAt >= 0 && tokenAt >= 0);
+    QVERIFY2(lineAt < tokenAt, "the token lies over the line");
 }
 
 QTEST_MAIN(TestFamilyTree)

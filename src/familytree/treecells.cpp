@@ -125,7 +125,7 @@ QGraphicsItem *TreeCells::topTokenAt(QPointF point, const QGraphicsItem *except)
     quint64 topSerial = 0;
     for (int column = x - 1; column <= x + 1; ++column) {
         for (int row = y - 1; row <= y + 1; ++row) {
-            const TreeCell *cell = cells.value({column, row, column, row, false});
+            const TreeCell *cell = cells.value({column, row, column, row, false, false});
             if (!cell || (top && cell->serial < topSerial))
                 continue;
             const QList<QGraphicsItem *> members = cell->childItems();
@@ -143,7 +143,12 @@ QGraphicsItem *TreeCells::topTokenAt(QPointF point, const QGraphicsItem *except)
     return top;
 }
 
-TreeCells::Key TreeCells::keyOf(const QRectF &bounds)
+TreeCells::Key TreeCells::keyOf(const QGraphicsItem *item)
+{
+    return keyOf(item->sceneBoundingRect(), item->type() != CharacterToken::Type);
+}
+
+TreeCells::Key TreeCells::keyOf(const QRectF &bounds, bool line)
 {
     const auto column = [](qreal x) { return int(std::floor(x / cellWidth)); };
     const auto row = [](qreal y) { return int(std::floor(y / cellHeight)); };
@@ -154,12 +159,16 @@ TreeCells::Key TreeCells::keyOf(const QRectF &bounds)
     const qreal marginX = reach * cellWidth;
     const qreal marginY = reach * cellHeight;
     if (area.adjusted(-marginX, -marginY, marginX, marginY).contains(bounds))
-        return {x, y, x, y, false};
+        return {x, y, x, y, false, line};
     const auto spanColumn = [&column](qreal x) {
         return int(std::floor(qreal(column(x)) / spanColumns));
     };
-    return {spanColumn(bounds.left()), row(bounds.top()), spanColumn(bounds.right()),
-            row(bounds.bottom()), true};
+    return {spanColumn(bounds.left()),
+            row(bounds.top()),
+            spanColumn(bounds.right()),
+            row(bounds.bottom()),
+            true,
+            line};
 }
 
 TreeCell *TreeCells::cellAt(const Key &key)
@@ -169,6 +178,8 @@ TreeCell *TreeCells::cellAt(const Key &key)
         cell = new TreeCell();
         cell->serial = ++made;
         cell->owner = this;
+        if (key.lines)
+            cell->setZValue(1);
         scene->addItem(cell);
         keys.insert(cell, key);
     }
@@ -187,7 +198,7 @@ void TreeCells::leave(TreeCell *cell)
 void TreeCells::add(QGraphicsItem *item)
 {
     // The place is known before the item is in the scene: no parent yet.
-    TreeCell *cell = cellAt(keyOf(item->sceneBoundingRect()));
+    TreeCell *cell = cellAt(keyOf(item));
     ++cell->members;
     item->setParentItem(cell);
 }
@@ -197,7 +208,7 @@ void TreeCells::moved(QGraphicsItem *item)
     auto *from = static_cast<TreeCell *>(item->parentItem());
     if (!from || !isCell(from))
         return;
-    const Key key = keyOf(item->sceneBoundingRect());
+    const Key key = keyOf(item);
     if (keys.value(from) == key)
         return;
     TreeCell *to = cellAt(key);

@@ -24,7 +24,9 @@ class TreeCells;
 // queries and painting pass through it to its members. Which cell an item
 // is in decides nothing but how quickly it is found (and, for items that
 // overlap, which of them lies on top: members of a later cell lie above
-// those of an earlier one).
+// those of an earlier one). Lines have cells of their own, which lie above
+// the cells of tokens: a line is drawn over the tokens it crosses, as lines
+// made after a token are.
 class TreeCell : public QGraphicsItem
 {
 public:
@@ -135,17 +137,19 @@ public:
         int right = 0;
         int bottom = 0;
         bool span = false;
+        bool lines = false;
         friend bool operator==(const Key &a, const Key &b)
         {
             return a.left == b.left && a.top == b.top && a.right == b.right &&
-                   a.bottom == b.bottom && a.span == b.span;
+                   a.bottom == b.bottom && a.span == b.span && a.lines == b.lines;
         }
         friend size_t qHash(const Key &key, size_t seed = 0)
         {
-            return qHashMulti(seed, key.left, key.top, key.right, key.bottom, key.span);
+            return qHashMulti(seed, key.left, key.top, key.right, key.bottom, key.span, key.lines);
         }
     };
-    static Key keyOf(const QRectF &bounds);
+    static Key keyOf(const QRectF &bounds, bool line);
+    static Key keyOf(const QGraphicsItem *item);
 
 private:
     TreeCell *cellAt(const Key &key);
