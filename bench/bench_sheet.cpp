@@ -52,6 +52,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (qEnvironmentVariableIsSet("SS_TRACE") && watched->isWidgetType() && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show || event->type() == QEvent::Hide|| event->type() == QEvent::StyleChange))
+            std::printf("      event %d to %s\n", int(event->type()), qPrintable(watched->objectName()));
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             const QString name = watched->objectName();
             const QRect area = static_cast<QPaintEvent *>(event)->region().boundingRect();
@@ -78,7 +80,7 @@ void showPaints(const QString &figure, const std::function<void()> &step)
         return;
     Bench::settle();
     std::printf("  paints of consecutive steps of %s:", qPrintable(figure));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 1; ++i) {
         const int start = Bench::paintEvents();
         step();
         Bench::settle();
@@ -127,10 +129,10 @@ void run(const Bench::Settings &settings, int count)
     report.add(Bench::measure(QStringLiteral("keystroke a in nameField"), runs,
                               [&](int) { Bench::key(name, Qt::Key_A); }));
     const bool typed = name->text() == before + QString(runs + 1, QLatin1Char('a'));
-    report.add(Bench::measure(QStringLiteral("keystroke Backspace in nameField"), runs,
-                              [&](int) { Bench::key(name, Qt::Key_Backspace); }));
     showPaints(QStringLiteral("keystroke a"), [&] { Bench::key(name, Qt::Key_A); });
     showPaints(QStringLiteral("keystroke Backspace"), [&] { Bench::key(name, Qt::Key_Backspace); });
+    report.add(Bench::measure(QStringLiteral("keystroke Backspace in nameField"), runs,
+                              [&](int) { Bench::key(name, Qt::Key_Backspace); }));
     if (!typed || name->text() != before)
         std::fprintf(stderr, "nameField did not receive the keystrokes\n");
 
@@ -151,7 +153,7 @@ void run(const Bench::Settings &settings, int count)
         }));
     if (main.characters.size() !=
         registered + 2 * (runs + 1) +
-            4 * (qEnvironmentVariableIntValue("DYNAST_BENCH_PAINTS") >= 1))
+            2 * (qEnvironmentVariableIntValue("DYNAST_BENCH_PAINTS") >= 1))
         std::fprintf(stderr, "Add Character did not add a character at every click\n");
 
     report.setBaseline(Bench::measureKeystrokeBaseline(main.ui->characterSheet->toPlainText(),

@@ -8,6 +8,13 @@
 
 #include <climits>
 
+namespace {
+
+// A change of up to this many blocks is laid out at once.
+constexpr int laidOutAtOnce = 64;
+
+} // namespace
+
 SheetLayout::SheetLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
 {}
@@ -32,21 +39,36 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         widestBlock = -1;
     }
     // The base class finds the last changed block from the removed and the
-    // added length together. With as many blocks as before, a change whose
-    // new text lies within one block changed that block alone: a highlighter's
-    // recolouring, a keystroke. It is laid out here, as the base class would,
-    // and only that block is repainted unless its height changed.
-    const QTextBlock block = document->findBlock(from);
-    const bool withinBlock = block.isValid() && block.length() > 0 &&
-                             from + charsAdded <= block.position() + block.length();
-    if (withinBlock && document->blockCount() == knownBlocks) {
-        const qreal heightBefore = blockBoundingRect(block).height();
-        layOut(block);
-        if (blockBoundingRect(block).height() == heightBefore)
-            emit updateBlock(block);
-        else
-            emit update(QRectF(0., -document->documentMargin(), 1000000000., 1000000000.));
-        return;
+    // added length together, and answers any change of more than one block
+    // by laying them out again as they are painted and repainting the whole
+    // view. With as many blocks as before, the blocks the new text lies in
+    // are all that changed (a keystroke, a highlighter's recolouring of the
+    // lines next to it): they are laid out here, as the base class would,
+    // and only they are repainted unless a height changed.
+    if (document->blockCount() == knownBlocks) {
+        const QTextBlock first = document->findBlock(from);
+        const QTextBlock last = document->findBlock(qMax(from, from + charsAdded - 1));
+        if (first.isValid() && last.isValid() &&
+            last.blockNumber() - first.blockNumber() < laidOutAtOnce) {
+            bool sameHeights = true;
+            for (QTextBlock block = first;; block = block.next()) {
+                const qreal heightBefore = blockBoundingRect(block).height();
+                layOut(block);
+                sameHeights = sameHeights && blockBoundingRect(block).height() == heightBefore;
+                if (block == last)
+                    break;
+            }
+            if (!sameHeights) {
+                emit update(QRectF(0., -document->documentMargin(), 1000000000., 1000000000.));
+                return;
+            }
+            for (QTextBlock block = first;; block = block.next()) {
+                emit updateBlock(block);
+                if (block == last)
+                    break;
+            }
+            return;
+        }
     }
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     // The base class now counts as many blocks.
