@@ -8,6 +8,7 @@
 #include "checks/problemlistmodel.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/problemspanel.h"
+#include "mainwindow/quickclicks.h"
 #include "mainwindow/scripthighlighter.h"
 #include "mainwindow/sheetlayout.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -31,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -145,6 +147,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(scene, &QGraphicsScene::selectionChanged, this, &MainWindow::sceneSelectionChanged);
     connect(ui->characterSheet, &QPlainTextEdit::cursorPositionChanged, this,
             &MainWindow::paneCursorMoved);
+    new QuickClicks(ui->characterSheet);
 
     problemModel = new ProblemListModel(characterMap, this);
     ui->problemsPanel->setModel(problemModel);
