@@ -1,4 +1,6 @@
 #include "app/startup.h"
+#include "app/windowframe.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -14,6 +16,7 @@ class TestStartup : public QObject
 
 private slots:
     void fusionAndBundleStyleSheet();
+    void windowBuiltInsideTheFrame();
 };
 
 void TestStartup::fusionAndBundleStyleSheet()
@@ -28,6 +31,31 @@ void TestStartup::fusionAndBundleStyleSheet()
     // is what applyTheme chose.
     qApp->setStyleSheet(QString());
     QCOMPARE(QApplication::style()->metaObject()->className(), "QFusionStyle");
+}
+
+// main() builds the window inside the frame's body; it must come out as the
+// window moved into the frame does.
+void TestStartup::windowBuiltInsideTheFrame()
+{
+    Startup::applyTheme(*qApp);
+    WindowFrame inside;
+    auto *built = new MainWindow(inside.contentParent());
+    built->frame = &inside;
+    inside.setContent(built);
+    auto *alone = new MainWindow();
+    WindowFrame moved(nullptr, alone);
+    alone->frame = &moved;
+    for (WindowFrame *frame : {&inside, &moved}) {
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+    QVERIFY(!built->isWindow());
+    QCOMPARE(built->window(), &inside);
+    QVERIFY(built->isVisible());
+    QCOMPARE(inside.size(), moved.size());
+    QCOMPARE(built->geometry(), alone->geometry());
+    QCOMPARE(built->mapTo(&inside, QPoint()), alone->mapTo(&moved, QPoint()));
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestStartup)

@@ -95,6 +95,11 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow())
 {
+    // Inside a parent (the window frame's body) the window is a plain
+    // widget from the start, before it is filled: making a filled one a
+    // widget later would style every widget on it again.
+    if (parent)
+        setWindowFlags(Qt::Widget);
     ui->setupUi(this);
     currentFile = QString();
 
