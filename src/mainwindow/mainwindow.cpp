@@ -32,7 +32,6 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
