@@ -65,11 +65,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // The style sheet's polish clears the attribute of some widgets.
-        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-            static_cast<QWidget *>(watched)->setAttribute(Qt::WA_OpaquePaintEvent);
+        auto *widget = static_cast<QWidget *>(watched);
+        // The style sheet's polish clears the attribute of some widgets. It
+        // comes after the Polish event has passed here, and before the
+        // widget is shown or told its style changed.
+        if (event->type() == QEvent::Show || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::Paint) {
+            if (!widget->testAttribute(Qt::WA_OpaquePaintEvent))
+                widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        }
         if (event->type() == QEvent::Paint) {
-            auto *widget = static_cast<QWidget *>(watched);
             QPainter painter(widget);
             painter.fillRect(static_cast<QPaintEvent *>(event)->rect(),
                              behind->palette().brush(behind->backgroundRole()));
