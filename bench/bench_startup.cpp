@@ -53,9 +53,10 @@ int childProgram(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Startup::applyTheme(app);
-    auto *mainWindow = new MainWindow();
-    WindowFrame frame(nullptr, mainWindow);
+    WindowFrame frame;
+    auto *mainWindow = new MainWindow(frame.contentParent());
     mainWindow->frame = &frame;
+    frame.setContent(mainWindow);
     FirstPaint watcher;
     frame.installEventFilter(&watcher);
     frame.show();

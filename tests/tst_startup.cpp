@@ -1,11 +1,18 @@
 #include "app/startup.h"
+#include "app/windowframe.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 
 class TestStartup : public QObject
@@ -14,7 +21,30 @@ class TestStartup : public QObject
 
 private slots:
     void fusionAndBundleStyleSheet();
+    void windowBuiltInsideTheFrame();
+    void typingRepaintsOnlyWhatChanged();
 };
+
+namespace {
+
+// The widgets that received paint events while it watched.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    QSet<QObject *> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched);
+        return false;
+    }
+};
+
+} // namespace
 
 void TestStartup::fusionAndBundleStyleSheet()
 {
@@ -28,6 +58,59 @@ void TestStartup::fusionAndBundleStyleSheet()
     // is what applyTheme chose.
     qApp->setStyleSheet(QString());
     QCOMPARE(QApplication::style()->metaObject()->className(), "QFusionStyle");
+}
+
+// main() builds the window inside the frame's body; it must come out as the
+// window moved into the frame does.
+void TestStartup::windowBuiltInsideTheFrame()
+{
+    Startup::applyTheme(*qApp);
+    WindowFrame inside;
+    auto *built = new MainWindow(inside.contentParent());
+    built->frame = &inside;
+    inside.setContent(built);
+    auto *alone = new MainWindow();
+    WindowFrame moved(nullptr, alone);
+    alone->frame = &moved;
+    for (WindowFrame *frame : {&inside, &moved}) {
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+    }
+    QVERIFY(!built->isWindow());
+    QCOMPARE(built->window(), &inside);
+    QVERIFY(built->isVisible());
+    QCOMPARE(inside.size(), moved.size());
+    QCOMPARE(built->geometry(), alone->geometry());
+    QCOMPARE(built->mapTo(&inside, QPoint()), alone->mapTo(&moved, QPoint()));
+    qApp->setStyleSheet(QString());
+}
+
+// Under the theme everything around the sheet is translucent; a keystroke
+// in a field must repaint the field and the pane's line, not the page, the
+// tabs and the frame around them.
+void TestStartup::typingRepaintsOnlyWhatChanged()
+{
+    Startup::applyTheme(*qApp);
+    WindowFrame frame;
+    auto *window = new MainWindow(frame.contentParent());
+    window->frame = &frame;
+    frame.setContent(window);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QLineEdit *name = window->ui->nameField;
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::qWait(50);
+
+    PaintWatch watch;
+    QTest::keyClick(name, Qt::Key_A);
+    QTRY_VERIFY(watch.painted.contains(name));
+    QTRY_VERIFY(watch.painted.contains(window->ui->characterSheet->viewport()));
+    for (QWidget *around : {static_cast<QWidget *>(&frame), static_cast<QWidget *>(window),
+                            static_cast<QWidget *>(window->ui->tabWidget), window->ui->tab,
+                            static_cast<QWidget *>(window->ui->groupBox)})
+        QVERIFY2(!watch.painted.contains(around), qPrintable(around->objectName()));
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestStartup)

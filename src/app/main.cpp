@@ -11,9 +11,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.dynast.Dynast"));
     Startup::applyTheme(app);
 
-    auto *mainWindow = new MainWindow();
-    WindowFrame frame(nullptr, mainWindow);
+    // Built inside the frame, so that it is never moved into it.
+    WindowFrame frame;
+    auto *mainWindow = new MainWindow(frame.contentParent());
     mainWindow->frame = &frame;
+    frame.setContent(mainWindow);
     frame.show();
     return app.exec();
 }

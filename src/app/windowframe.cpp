@@ -82,13 +82,27 @@ WindowFrame::WindowFrame(QWidget *parent, QWidget *child)
     ui->LHeader->installEventFilter(this);
 #endif
 
-    if (child) {
-        ui->body->layout()->addWidget(child);
-        mainBody = child;
-        child->installEventFilter(this);
-        resize(child->size());
-    }
+    if (child)
+        setContent(child);
+    else
+        adjustSize();
+}
 
+QWidget *WindowFrame::contentParent() const
+{
+    return ui->body;
+}
+
+void WindowFrame::setContent(QWidget *child)
+{
+    // A child built inside contentParent() is not moved: moving a widget
+    // gives it and everything on it the style again.
+    if (child->parentWidget() == ui->body && child->isWindow())
+        child->setWindowFlags(Qt::Widget);
+    ui->body->layout()->addWidget(child);
+    mainBody = child;
+    child->installEventFilter(this);
+    resize(child->size());
     adjustSize();
 }
 

@@ -23,6 +23,13 @@ public:
     explicit WindowFrame(QWidget *parent = nullptr, QWidget *child = nullptr);
     ~WindowFrame() override;
 
+    // The one embedded widget: child, made the body's content. A child
+    // built with contentParent() as its parent (and only then made a plain
+    // widget, if it was a window) is not moved, which is quicker: moving a
+    // filled widget into the frame styles all of it again.
+    void setContent(QWidget *child);
+    QWidget *contentParent() const;
+
     void setTitle(const QString &text);
     void enableMinimum(bool enable);
     void enableMaximum(bool enable);

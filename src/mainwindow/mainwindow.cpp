@@ -3,10 +3,12 @@
 #include "characters/baretokenvalidator.h"
 #include "characters/characterregistry.h"
 #include "characters/scriptwriter.h"
+#include "characters/sheetfields.h"
 #include "characters/singlelinevalidator.h"
 #include "checks/problemlistmodel.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/problemspanel.h"
+#include "mainwindow/quickclicks.h"
 #include "mainwindow/scripthighlighter.h"
 #include "mainwindow/sheetlayout.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -18,6 +20,8 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +29,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,12 +45,65 @@ namespace {
 // day straight after the year ("1068.13") would be read as something else.
 const char *const datePattern = R"(^(\d{0,5})(\.(1[0-2]|[1-9])?(\.(3[01]|[12]\d|[1-9])?)?)?$)";
 
+// Makes a widget paint every pixel of itself: first the backdrop it stands
+// on (the colour the theme gives the widget behind it), then the widget as
+// before. It looks the same; the window system no longer has to paint what
+// lies under it, so that a repaint inside it (a keystroke, a tick of the
+// cursor) stops there instead of going up through every translucent
+// ancestor to the window frame.
+class OpaqueBackdrop : public QObject
+{
+public:
+    OpaqueBackdrop(QWidget *widget, QWidget *behind)
+        : QObject(widget)
+        , behind(behind)
+    {
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = static_cast<QWidget *>(watched);
+        // The style sheet's polish clears the attribute of some widgets. It
+        // comes after the Polish event has passed here, and before the
+        // widget is shown or told its style changed.
+        if (event->type() == QEvent::Show || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::Paint) {
+            if (!widget->testAttribute(Qt::WA_OpaquePaintEvent))
+                widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        }
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(widget);
+            painter.fillRect(static_cast<QPaintEvent *>(event)->rect(),
+                             behind->palette().brush(behind->backgroundRole()));
+            // What the widget's own styled background adds (an opaque
+            // widget is not given it).
+            if (widget->testAttribute(Qt::WA_StyledBackground)) {
+                QStyleOption option;
+                option.initFrom(widget);
+                widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *behind;
+};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow())
 {
+    // Inside a parent (the window frame's body) the window is a plain
+    // widget from the start, before it is filled: making a filled one a
+    // widget later would style every widget on it again.
+    if (parent)
+        setWindowFlags(Qt::Widget);
     ui->setupUi(this);
     currentFile = QString();
 
@@ -80,7 +139,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->deathdayField->setValidator(dateLine);
 
     auto *sheetDocument = new QTextDocument(ui->characterSheet);
-    sheetDocument->setDocumentLayout(new SheetLayout(sheetDocument));
+    auto *sheetLayout = new SheetLayout(sheetDocument);
+    sheetLayout->setEditor(ui->characterSheet);
+    sheetDocument->setDocumentLayout(sheetLayout);
     sheetDocument->setDefaultFont(ui->characterSheet->font());
     ui->characterSheet->setDocument(sheetDocument);
     ui->characterSheet->setTabStopDistance(25.0);
@@ -95,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(scene, &QGraphicsScene::selectionChanged, this, &MainWindow::sceneSelectionChanged);
     connect(ui->characterSheet, &QPlainTextEdit::cursorPositionChanged, this,
             &MainWindow::paneCursorMoved);
+    new QuickClicks(ui->characterSheet);
 
     problemModel = new ProblemListModel(characterMap, this);
     ui->problemsPanel->setModel(problemModel);
@@ -118,6 +180,14 @@ MainWindow::MainWindow(QWidget *parent)
     ui->rude->hide();
 
     ui->familyTreeView->setDragMode(QGraphicsView::ScrollHandDrag);
+    // The sheet's page, its three columns and the widgets that change as
+    // the user types paint their own backdrop (see OpaqueBackdrop).
+    QList<QWidget *> onPage = {ui->tab, ui->groupBox, ui->groupBox_2, ui->groupBox_3};
+    for (const SheetField &entry : sheetFields)
+        onPage.append(ui->*entry.edit);
+    for (QWidget *widget : std::as_const(onPage))
+        new OpaqueBackdrop(widget, ui->tab);
+    new OpaqueBackdrop(ui->characterSheet->viewport(), ui->characterSheet);
 
     // Delete on a selected token, besides the token's own menu.
     auto *removeSelected = new QAction(tr("Remove character"), ui->familyTreeView);

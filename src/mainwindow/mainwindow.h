@@ -39,6 +39,7 @@ class MainWindow : public QMainWindow, private CharacterWorld
     Q_OBJECT
 
 public:
+    // With a parent (a WindowFrame's contentParent()), a plain widget in it.
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 

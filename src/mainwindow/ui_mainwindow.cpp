@@ -103,8 +103,11 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     tabWidget = new QTabWidget(centralwidget);
     tabWidget->setObjectName("tabWidget");
 
+    // Each page goes into the tabs while it is empty: moving a filled page
+    // into them would give every widget on it the style again.
     tab = new QWidget();
     tab->setObjectName("tab");
+    tabWidget->addTab(tab, QString());
     tab->setSizePolicy(QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum));
     tab->setMinimumSize(QSize(1069, 552));
     horizontalLayout_5 = new QHBoxLayout(tab);
@@ -194,16 +197,15 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     horizontalLayout_2->addLayout(sheetColumn);
     horizontalLayout_5->addWidget(groupBox_2);
 
-    tabWidget->addTab(tab, QString());
 
     tab_2 = new QWidget();
     tab_2->setObjectName("tab_2");
+    tabWidget->addTab(tab_2, QString());
     horizontalLayout_3 = new QHBoxLayout(tab_2);
     horizontalLayout_3->setObjectName("horizontalLayout_3");
     familyTreeView = new QGraphicsView(tab_2);
     familyTreeView->setObjectName("familyTreeView");
     horizontalLayout_3->addWidget(familyTreeView);
-    tabWidget->addTab(tab_2, QString());
 
     horizontalLayout->addWidget(tabWidget);
     MainWindow->setCentralWidget(centralwidget);
