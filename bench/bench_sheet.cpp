@@ -109,7 +109,7 @@ int printPeakMemory(int count)
     Bench::focus(name);
     Bench::key(name, Qt::Key_A);
     Bench::settle();
-    std::printf("%.1f\n", Bench::peakMemoryMb());
+    std::printf("%.1f\n", Bench::peakMemoryOfProgramMb());
     return 0;
 }
 

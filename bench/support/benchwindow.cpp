@@ -261,9 +261,10 @@ bool showAndWait(QWidget *window)
 ProgramWindow::ProgramWindow()
 {
     // As main() does it; the frame is owned here instead of by main().
-    mainWindow = new MainWindow();
-    windowFrame = new WindowFrame(nullptr, mainWindow);
+    windowFrame = new WindowFrame();
+    mainWindow = new MainWindow(windowFrame->contentParent());
     mainWindow->frame = windowFrame;
+    windowFrame->setContent(mainWindow);
     isReady = showAndWait(windowFrame);
     if (!isReady)
         std::fprintf(stderr, "The program's window did not come up exposed, active and painted\n");
