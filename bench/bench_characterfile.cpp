@@ -121,13 +121,7 @@ int printPeakMemory(int count, bool placed)
     Bench::ProgramWindow window;
     if (Bench::openCharacterFile(window, file.path) < 0)
         return 1;
-    window.showFamilyTree();
-    window.showSheet();
-    QLineEdit *name = window.main().ui->nameField;
-    Bench::focus(name);
-    Bench::key(name, Qt::Key_A);
-    Bench::settle();
-    std::printf("%.1f\n", Bench::peakMemoryOfProgramMb());
+    Bench::printPeakMemoryAfterUse(window);
     return 0;
 }
 

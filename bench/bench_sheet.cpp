@@ -52,8 +52,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (qEnvironmentVariableIsSet("SS_TRACE") && watched->isWidgetType() && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show || event->type() == QEvent::Hide|| event->type() == QEvent::StyleChange))
-            std::printf("      event %d to %s\n", int(event->type()), qPrintable(watched->objectName()));
+        if (qEnvironmentVariableIsSet("SS_TRACE") && watched->isWidgetType() &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+             event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show ||
+             event->type() == QEvent::Hide || event->type() == QEvent::StyleChange))
+            std::printf("      event %d to %s\n", int(event->type()),
+                        qPrintable(watched->objectName()));
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             const QString name = watched->objectName();
             const QRect area = static_cast<QPaintEvent *>(event)->region().boundingRect();
@@ -103,13 +107,7 @@ int printPeakMemory(int count)
 {
     Bench::ProgramWindow window;
     Bench::openFamily(window, count);
-    window.showFamilyTree();
-    window.showSheet();
-    QLineEdit *name = window.main().ui->nameField;
-    Bench::focus(name);
-    Bench::key(name, Qt::Key_A);
-    Bench::settle();
-    std::printf("%.1f\n", Bench::peakMemoryOfProgramMb());
+    Bench::printPeakMemoryAfterUse(window);
     return 0;
 }
 

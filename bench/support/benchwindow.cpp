@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -580,6 +581,17 @@ void Report::print() const
     for (const auto &[name, value] : notes)
         std::printf("  %-44s %s\n", qPrintable(name), qPrintable(value));
     std::fflush(stdout);
+}
+
+void printPeakMemoryAfterUse(ProgramWindow &window)
+{
+    window.showFamilyTree();
+    window.showSheet();
+    QLineEdit *name = window.main().ui->nameField;
+    focus(name);
+    key(name, Qt::Key_A);
+    settle();
+    std::printf("%.1f\n", peakMemoryOfProgramMb());
 }
 
 } // namespace Bench

@@ -180,6 +180,10 @@ double peakMemoryMb();
 // peakMemoryMb() where the kernel does not tell.
 double peakMemoryOfProgramMb();
 
+// With the characters open in window: shows both pages, types a key into the
+// name field and prints this program's peak memory in MB.
+void printPeakMemoryAfterUse(ProgramWindow &window);
+
 // Runs this benchmark's program again with arguments, in the same
 // environment, and returns what it printed; empty after a failure.
 QByteArray runChild(const QStringList &arguments, int timeoutMs = 600000);

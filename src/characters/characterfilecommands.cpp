@@ -296,20 +296,27 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
     updateAllCharacterText();
 }
 
-void MainWindow::addOutsideReferences(const QList<Character *> &added)
+QSet<QString> MainWindow::outsideWith(const QList<Character *> &records,
+                                      const QSet<QString> &notOutside) const
 {
     QSet<QString> outside = problemChecker.outsideIds();
     const auto note = [&](const QString &id) {
-        if (!id.isEmpty() && !characterMap.contains(id))
+        if (!id.isEmpty() && !characterMap.contains(id) && !notOutside.contains(id))
             outside.insert(id);
     };
-    for (const Character *record : added) {
+    for (const Character *record : records) {
         note(record->fatherId);
         note(record->motherId);
         for (const QString &spouse : record->spouseIds)
             note(spouse);
     }
+    return outside;
+}
+
+void MainWindow::addOutsideReferences(const QList<Character *> &added)
+{
     // The full check that follows the file's characters brings in the rest.
+    const QSet<QString> outside = outsideWith(added, {});
     if (outside != problemChecker.outsideIds())
         problemChecker.setOutsideIds(outside);
 }

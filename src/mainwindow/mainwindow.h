@@ -171,6 +171,10 @@ private:
     void checkProblems();
     // Ids that the file's characters name but that no open character has:
     // characters defined elsewhere, not typing slips.
+    // The ids outside the open characters, with those records refer to
+    // that are not open and not in notOutside.
+    QSet<QString> outsideWith(const QList<Character *> &records,
+                              const QSet<QString> &notOutside) const;
     void addOutsideReferences(const QList<Character *> &added);
     // The same for references typed into the script pane, but for ids of
     // characters removed since the sheet was cleared: naming one is a slip.

@@ -251,19 +251,9 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
 
 void MainWindow::addTypedOutsideReferences(const QList<Character *> &typed)
 {
-    QSet<QString> outside = problemChecker.outsideIds();
-    const auto note = [&](const QString &id) {
-        if (!id.isEmpty() && !characterMap.contains(id) && !removedIds.contains(id))
-            outside.insert(id);
-    };
-    for (const Character *record : typed) {
-        note(record->fatherId);
-        note(record->motherId);
-        for (const QString &spouse : record->spouseIds)
-            note(spouse);
-    }
     // Before the recheck of the typed records; the others that name these
     // ids are looked at again here.
+    const QSet<QString> outside = outsideWith(typed, removedIds);
     if (outside != problemChecker.outsideIds())
         problemModel->apply(problemChecker.setOutsideIds(outside));
 }
