@@ -364,7 +364,8 @@ void TestFamilyTree::tokensFarApartLinkAndSelect()
     MenuAnswers answers({QStringLiteral("Set as parent")});
     drag(window, childToken, parentToken->sceneBoundingRect().center());
     QCOMPARE(answers.seen.size(), 1);
-    QCOMPARE(child->fatherId, parent->id);
+    // The sheet's first character is made up at random, a woman as often as not.
+    QCOMPARE(parent->sex == "female" ? child->motherId : child->fatherId, parent->id);
     QGraphicsPathItem *line = window.parentLines.value(child->id);
     QVERIFY(line);
     QCOMPARE(pointsOf(line).first(), bottomOf(window, parent->id));
