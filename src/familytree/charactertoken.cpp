@@ -101,9 +101,15 @@ void CharacterToken::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
     // Only tokens matter under the pointer, and a removal chosen in the first
     // menu may delete lines of that list, so keep guarded tokens only.
+    // The tree's cells know where tokens are; the scene would look through
+    // every line across the point as well.
     QList<QPointer<CharacterToken>> tokens;
-    const QList<QGraphicsItem *> under = scene->items(
-        event->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, QTransform());
+    const TreeCells *cells = TreeCells::of(scene);
+    const QList<QGraphicsItem *> under =
+        cells && parentItem() && TreeCells::isCell(parentItem())
+            ? cells->tokensAt(event->scenePos())
+            : scene->items(event->scenePos(), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder,
+                           QTransform());
     for (QGraphicsItem *item : under) {
         if (item->type() == Type)
             tokens.append(static_cast<CharacterToken *>(item));

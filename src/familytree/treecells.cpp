@@ -5,6 +5,9 @@
 #include "familytree/tokenhalo.h"
 
 #include <QGraphicsScene>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -116,31 +119,54 @@ const TreeCells *TreeCells::of(const QGraphicsScene *scene)
 }
 
 // A token's cell is the area of its centre, so a box holding point belongs to
-// the cell of point's area or of one next to it.
-QGraphicsItem *TreeCells::topTokenAt(QPointF point, const QGraphicsItem *except) const
+// the cell of point's area or of one next to it. The scene's look-up of a
+// point tests each item's bounds against the pixel there, and lists the
+// items of a later cell above those of an earlier one and, within a cell,
+// a later child above an earlier one.
+QList<QGraphicsItem *> TreeCells::tokensAt(QPointF point) const
 {
+    const QRectF pixel(point, QSizeF(1, 1));
     const int x = int(std::floor(point.x() / cellWidth));
     const int y = int(std::floor(point.y() / cellHeight));
-    QGraphicsItem *top = nullptr;
-    quint64 topSerial = 0;
+    struct Found
+    {
+        quint64 serial;
+        qsizetype index;
+        QGraphicsItem *token;
+    };
+    QVarLengthArray<Found, 4> found;
     for (int column = x - 1; column <= x + 1; ++column) {
         for (int row = y - 1; row <= y + 1; ++row) {
             const TreeCell *cell = cells.value({column, row, column, row, false, false});
-            if (!cell || (top && cell->serial < topSerial))
+            if (!cell)
                 continue;
             const QList<QGraphicsItem *> members = cell->childItems();
-            for (auto it = members.crbegin(); it != members.crend(); ++it) {
-                QGraphicsItem *member = *it;
-                if (member != except && member->type() == CharacterToken::Type &&
-                    member->sceneBoundingRect().contains(point)) {
-                    top = member;
-                    topSerial = cell->serial;
-                    break;
-                }
+            for (qsizetype i = 0; i < members.size(); ++i) {
+                QGraphicsItem *member = members.at(i);
+                if (member->type() == CharacterToken::Type &&
+                    member->sceneBoundingRect().intersects(pixel))
+                    found.append({cell->serial, i, member});
             }
         }
     }
-    return top;
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.serial != b.serial ? a.serial > b.serial : a.index > b.index;
+    });
+    QList<QGraphicsItem *> tokens;
+    tokens.reserve(found.size());
+    for (const Found &each : found)
+        tokens.append(each.token);
+    return tokens;
+}
+
+QGraphicsItem *TreeCells::topTokenAt(QPointF point, const QGraphicsItem *except) const
+{
+    const QList<QGraphicsItem *> tokens = tokensAt(point);
+    for (QGraphicsItem *token : tokens) {
+        if (token != except)
+            return token;
+    }
+    return nullptr;
 }
 
 TreeCells::Key TreeCells::keyOf(const QGraphicsItem *item)

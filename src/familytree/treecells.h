@@ -110,8 +110,11 @@ public:
     static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
 
     QList<TreeCell *> all() const { return cells.values(); }
-    // The topmost token but except whose box holds point, as the scene's
-    // look-up of the items there would list them; null when there is none.
+    // The tokens whose boxes meet the pixel at point, topmost first: the
+    // tokens of the scene's look-up of the items whose bounds hold point,
+    // in its order, without walking every line there.
+    QList<QGraphicsItem *> tokensAt(QPointF point) const;
+    // The first of tokensAt(point) but except; null when there is none.
     QGraphicsItem *topTokenAt(QPointF point, const QGraphicsItem *except) const;
     // The union of the tokens' boxes.
     QRectF tokenBounds() const;

@@ -289,6 +289,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease) {
         static_cast<QObject *>(scene)->event(event);
         history.commitMoves();
+        // Reported as not taken, so that the view does not look through the
+        // scene for an item's cursor under the pointer after the release: no
+        // item of the tree has one, and the view's own hand stays.
+        event->ignore();
         return true;
     }
     // The token that takes the press (the scene has found it already) makes
