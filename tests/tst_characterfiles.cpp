@@ -13,8 +13,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using TestSupport::chooseFile;
 using TestSupport::press;
@@ -94,6 +97,7 @@ private slots:
     void changeFromOutsideIsAskedAbout();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
+    void openedPaneWrapsAndColoursAsShown();
 
 private:
     QString fixture;
@@ -348,6 +352,64 @@ void TestCharacterFiles::unreadableFileChangesNothing()
     QCOMPARE(idsOf(*w.main), before);
     QCOMPARE(w.main->ui->characterSheet->toPlainText(), pane);
     QVERIFY(w.main->charactersModified);
+}
+
+// The pane's text after an open comes in a document made on the side: it
+// must wrap as the pane's width changes, colour only what is shown, and stay
+// so when the same file is opened over it.
+void TestCharacterFiles::openedPaneWrapsAndColoursAsShown()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 400; ++i) {
+        bytes += QStringLiteral("%1 = {\n\tname = \"Name%2 of the long line that wraps in a "
+                                "narrow pane\"\n\tfemale = yes\n}\n")
+                     .arg(940000 + i)
+                     .arg(i)
+                     .toUtf8();
+    }
+    const QString path = tmp.filePath("wrapping.txt");
+    writeFile(path, bytes);
+
+    Window w;
+    w.frame.resize(1400, 800);
+    QPlainTextEdit *pane = w.main->ui->characterSheet;
+    const auto coloured = [](const QTextBlock &block) {
+        return !block.layout()->formats().isEmpty();
+    };
+    // The last character's "female = yes".
+    const auto nearEnd = [pane] {
+        return pane->document()->findBlockByNumber(pane->document()->blockCount() - 3);
+    };
+    for (int round = 0; round < 2; ++round) {
+        w.open(path);
+        QCOMPARE(w.main->characters.size(), 400);
+        QCOMPARE(pane->toPlainText(), QString::fromUtf8(bytes));
+        QTRY_VERIFY(coloured(pane->document()->firstBlock()));
+        QVERIFY(!coloured(nearEnd()));
+    }
+
+    // Every line as a bare editor of the same width lays it out, narrower
+    // and wider than at the open (the lines shown were laid out before).
+    QPlainTextEdit plain;
+    plain.setFont(pane->font());
+    plain.setTabStopDistance(pane->tabStopDistance());
+    plain.setPlainText(pane->toPlainText());
+    plain.show();
+    for (const int width : {200, 320, pane->width() + 200}) {
+        pane->setFixedWidth(width);
+        QTest::qWait(20);
+        plain.resize(plain.width() + pane->viewport()->width() - plain.viewport()->width(), 300);
+        QTRY_COMPARE(plain.viewport()->width(), pane->viewport()->width());
+        QTextBlock mine = pane->document()->firstBlock();
+        QTextBlock theirs = plain.document()->firstBlock();
+        for (int i = 0; i < 60; ++i, mine = mine.next(), theirs = theirs.next()) {
+            QCOMPARE(pane->document()->documentLayout()->blockBoundingRect(mine).height(),
+                     plain.document()->documentLayout()->blockBoundingRect(theirs).height());
+        }
+    }
+    // Scrolled to, the last lines are coloured.
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    QTRY_VERIFY(coloured(nearEnd()));
 }
 
 QTEST_MAIN(TestCharacterFiles)

@@ -2,13 +2,16 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "characters/scripttext.h"
 #include "checks/problemlistmodel.h"
 #include "documents/openingprogress.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
+#include "mainwindow/panedocument.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
 #include "scriptfile/characterfilewriter.h"
+#include "scriptfile/charactersource.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -65,6 +68,23 @@ ReadOutcome readCharacterFile(const QString &path)
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
     }
     return outcome;
+}
+
+// The text the script pane shows for a file's characters alone, in file
+// order, as ScriptText gives it for the records made from them.
+QString paneText(const CharacterFile &file)
+{
+    CharacterMap map;
+    qsizetype length = 0;
+    for (const Character &character : file.characters) {
+        map.insert(character.id, const_cast<Character *>(&character));
+        length += character.source ? character.source->text.size() : 256;
+    }
+    QString text;
+    text.reserve(length);
+    for (const Character &character : file.characters)
+        text += ScriptText::blockText(character, map);
+    return text;
 }
 
 } // namespace
@@ -198,7 +218,21 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         CharacterHistory::Change change(history, importing ? tr("Import Characters")
                                                            : tr("Open Characters"));
         change.touchEverything();
+        // Any change of the pane's width lays every line out again and
+        // gives each its own text layout, tens of megabytes for a large
+        // file. The scroll bar a long text brings narrows the pane: shown
+        // before the text arrives, it costs a layout of the few lines there
+        // are, and the text then keeps the width it was given.
+        QPlainTextEdit *pane = ui->characterSheet;
+        const bool barAsNeeded = pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+        if (barAsNeeded)
+            pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         if (!importing) {
+            // The file's characters alone make the sheet: the pane's next
+            // text is theirs, and a thread puts it into a document while the
+            // records, the tree and the checks are made here.
+            const CharacterFile &file = outcome.file;
+            preparedPane = std::make_unique<PaneDocument>(pane, [&file] { return paneText(file); });
             clearSheet();
             charactersLayout = CharacterFileWriter::Layout{
                 outcome.file.tail, outcome.file.byteOrderMark, outcome.file.lineEnding};
@@ -206,16 +240,9 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             charactersFingerprint = outcome.fingerprint;
         }
         {
-            // Any change of the pane's width lays every line out again and
-            // gives each its own text layout, tens of megabytes for a large
-            // file. The scroll bar a long text brings narrows the pane: shown
-            // before the text arrives, it costs a layout of the few lines
-            // there are, and the text then keeps the width it was given.
-            QPlainTextEdit *pane = ui->characterSheet;
-            const bool barAsNeeded = pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
-            if (barAsNeeded)
-                pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             addFileCharacters(outcome.file);
+            // Unless the pane took it, the document goes before the file.
+            preparedPane.reset();
             // Back once the pane has answered the new text (its own posted calls).
             if (barAsNeeded)
                 QMetaObject::invokeMethod(
@@ -268,6 +295,10 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
         }
     }
 
+    // The checks need only the records: they run while the tree is drawn.
+    addOutsideReferences(added);
+    checkAllMeanwhile();
+
     // Tokens with a saved place first, so that the others go below them.
     QList<Character *> unplaced;
     for (Character *record : std::as_const(added)) {
@@ -292,7 +323,6 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
         for (const QString &spouse : std::as_const(record->spouseIds))
             familyTree.drawSpouseLine(record->id, spouse);
     }
-    addOutsideReferences(added);
     updateAllCharacterText();
 }
 

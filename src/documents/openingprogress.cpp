@@ -52,3 +52,19 @@ bool OpeningProgress::runOnThread(const std::function<void()> &work,
         turn(fraction ? fraction() : 0, false);
     return !cancelled;
 }
+
+ThreadedWork::ThreadedWork(std::function<void()> work)
+    : worker(QThread::create(std::move(work)))
+{
+    worker->start();
+}
+
+ThreadedWork::~ThreadedWork()
+{
+    join();
+}
+
+void ThreadedWork::join()
+{
+    worker->wait();
+}

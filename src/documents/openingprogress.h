@@ -5,8 +5,27 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
+class QThread;
 class QWidget;
+
+// Work that runs on a thread of its own while the caller goes on; the
+// caller joins it before it uses what the work makes or reads.
+class ThreadedWork
+{
+public:
+    explicit ThreadedWork(std::function<void()> work);
+    // Joins.
+    ~ThreadedWork();
+    ThreadedWork(const ThreadedWork &) = delete;
+    ThreadedWork &operator=(const ThreadedWork &) = delete;
+
+    void join();
+
+private:
+    std::unique_ptr<QThread> worker;
+};
 
 // Runs the event loop while a file is opened: for the first moment without
 // user input (nothing can start another command), then, when it takes

@@ -6,7 +6,9 @@
 #include "characters/sheetfields.h"
 #include "characters/singlelinevalidator.h"
 #include "checks/problemlistmodel.h"
+#include "documents/openingprogress.h"
 #include "familytree/treeviewcontroller.h"
+#include "mainwindow/panedocument.h"
 #include "mainwindow/problemspanel.h"
 #include "mainwindow/quickclicks.h"
 #include "mainwindow/scripthighlighter.h"
@@ -345,9 +347,26 @@ void MainWindow::updateAllCharacterText()
     checkProblems();
 }
 
+void MainWindow::checkAllMeanwhile()
+{
+    // The thread reads the records and the map, which nothing changes until
+    // checkProblems() joins it, and only it touches the checker meanwhile.
+    checkingAll = std::make_unique<ThreadedWork>([this] {
+        problemChecker.checkAll();
+        checkedProblems = problemChecker.problems();
+    });
+}
+
 void MainWindow::checkProblems()
 {
     const QSet<QString> touched = std::exchange(touchedIds, {});
+    if (checkingAll) {
+        checkingAll.reset();
+        problemModel->setProblems(std::exchange(checkedProblems, {}));
+        if (!touched.isEmpty())
+            problemModel->apply(problemChecker.recheck(touched.values()));
+        return;
+    }
     if (touched.isEmpty()) {
         problemChecker.checkAll();
         problemModel->setProblems(problemChecker.problems());
@@ -403,7 +422,14 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     if (!update.full && paneShape != update.before)
         sheetInSync = false;
     if (update.full || !sheetInSync) {
-        pane->setPlainText(scriptText.text());
+        // A document filled on the way with the same text takes the place
+        // of the pane's; any other text goes in here.
+        const std::unique_ptr<PaneDocument> prepared = std::move(preparedPane);
+        QString text = scriptText.text();
+        if (prepared && prepared->finish() == text)
+            replacePaneDocument(prepared->take());
+        else
+            pane->setPlainText(text);
         sheetInSync = true;
         forgetPaneEdits();
         return;

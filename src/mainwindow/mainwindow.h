@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 struct CharacterFile;
 class ProblemListModel;
 class QCloseEvent;
@@ -30,6 +32,9 @@ class QGraphicsScene;
 class QTimer;
 class Ui_MainWindow;
 class WindowFrame;
+class PaneDocument;
+class ThreadedWork;
+class QTextDocument;
 
 // The content of the one application window. It owns the form, the character
 // registry and the family-tree scene, and declares every slot; the slot bodies
@@ -164,11 +169,20 @@ private:
         touchedIds.insert(record->id);
     }
     void writeSheetText(const ScriptText::Update &update);
+    // While a character file is opened: the pane's next document, filled on
+    // a thread with the text the file's characters give. A full rewrite of
+    // the pane takes it when it holds the text the records give.
+    std::unique_ptr<PaneDocument> preparedPane;
 
     // The records whose fields or links changed since the problems were last
     // checked; none means "unknown", and the next check looks at everything.
     void noteTouched(const QString &id) { touchedIds.insert(id); }
     void checkProblems();
+    // The problems of a file's characters, found on a thread while the tree
+    // is drawn; the next checkProblems() takes them.
+    void checkAllMeanwhile();
+    std::unique_ptr<ThreadedWork> checkingAll;
+    QList<Problem> checkedProblems;
     // Ids that the file's characters name but that no open character has:
     // characters defined elsewhere, not typing slips.
     // The ids outside the open characters, with those records refer to
@@ -230,6 +244,8 @@ private:
     // is read back into the characters.
     void setUpPaneEditing();
     void paneContentsChanged(int position, int removed, int added);
+    // Shows the document in the pane in place of the one it shows.
+    void replacePaneDocument(QTextDocument *document);
     // Reads what was typed since the last read; applies it as one step when
     // it reads, else marks the error and keeps the text.
     void readPaneEdits();

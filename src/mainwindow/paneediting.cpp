@@ -6,6 +6,7 @@
 #include "characters/characterregistry.h"
 #include "checks/problemlistmodel.h"
 #include "familytree/charactertoken.h"
+#include "mainwindow/panedocument.h"
 #include "mainwindow/problemspanel.h"
 #include "mainwindow/ui_mainwindow.h"
 
@@ -48,6 +49,16 @@ void MainWindow::setUpPaneEditing()
             &MainWindow::paneContentsChanged);
     pane->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pane, &QWidget::customContextMenuRequested, this, &MainWindow::paneContextMenu);
+}
+
+void MainWindow::replacePaneDocument(QTextDocument *document)
+{
+    QPlainTextEdit *pane = ui->characterSheet;
+    QTextDocument *shown = pane->document();
+    disconnect(shown, nullptr, this, nullptr);
+    PaneDocument::show(pane, document);
+    connect(document, &QTextDocument::contentsChange, this, &MainWindow::paneContentsChanged);
+    delete shown;
 }
 
 void MainWindow::paneContentsChanged(int position, int removed, int added)

@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 // Marks a line as coloured since its text last changed.
@@ -62,9 +64,18 @@ void ScriptHighlighter::highlightShownIn(QPlainTextEdit *editor)
                SLOT(_q_reformatBlocks(int, int, int)));
     connect(document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::documentEdited);
     editor->viewport()->installEventFilter(this);
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        block.setUserData(nullptr);
+    if (!std::exchange(heldOff, false)) {
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+            block.setUserData(nullptr);
+    }
     editor->viewport()->update();
+}
+
+void ScriptHighlighter::holdOff()
+{
+    disconnect(document(), SIGNAL(contentsChange(int, int, int)), this,
+               SLOT(_q_reformatBlocks(int, int, int)));
+    heldOff = true;
 }
 
 void ScriptHighlighter::documentEdited(int from, int charsRemoved, int charsAdded)

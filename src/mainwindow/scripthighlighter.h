@@ -28,6 +28,10 @@ public:
     // as they come into view; an edit of up to a few hundred lines is
     // coloured at once, wherever it is.
     void highlightShownIn(QPlainTextEdit *editor);
+    // Colours nothing until highlightShownIn(): for a document filled
+    // before it is shown (on another thread, say). Called while the
+    // document is empty, so no line is coloured at all until it is shown.
+    void holdOff();
 
     // Value and Brace stand for text left in the pane's colour (no format).
     enum class Role { Header, Key, Value, Quoted, Date, Brace, Yes };
@@ -45,4 +49,5 @@ private:
     QPointer<QPlainTextEdit> shownIn;
     const QObject *shownViewport = nullptr;
     bool highlighting = false;
+    bool heldOff = false; // since holdOff(): no line is coloured yet
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPlainTextEdit;
+class QTextDocument;
+class QThread;
+
+// A document for the script pane, shaped as the pane's own (font, text
+// options, margin, layout) and filled on a thread of its own while the
+// window does other work; the pane then takes it without laying out every
+// line again.
+//
+// QPlainTextEdit::setDocument() lays the whole document out anew, giving
+// every line a text layout of its own (tens of megabytes and seconds for a
+// large file), unless the document's layout already belongs to another view
+// and is as wide as the pane. Such a view is kept here, hidden, inside the
+// pane: it takes the empty document once, so the layout counts it as its
+// view, and lets go of it before the filling starts. The width the pane
+// would set is set on the layout, and kept as the pane's viewport changes
+// (see PaneDocument::followWidth).
+class PaneDocument
+{
+public:
+    // Starts filling a new document with what text() returns; text() runs
+    // on the thread, and must read only what nothing changes until
+    // finish() returns.
+    PaneDocument(QPlainTextEdit *pane, std::function<QString()> text);
+    // Waits for the thread, and deletes the document unless it was taken.
+    ~PaneDocument();
+    PaneDocument(const PaneDocument &) = delete;
+    PaneDocument &operator=(const PaneDocument &) = delete;
+
+    // Waits until the document is filled; then the text it holds.
+    const QString &finish();
+    // After finish(): the document, now of this thread, for the caller to
+    // own. Null when taken already.
+    QTextDocument *take();
+
+    // Shows a document taken from here in the pane, in place of the one it
+    // shows (which the caller deletes).
+    static void show(QPlainTextEdit *pane, QTextDocument *document);
+    // Sets the text width of a document made here to the pane's viewport
+    // width, as the pane does for a layout that counts it as its view.
+    static void followWidth(QPlainTextEdit *pane);
+
+private:
+    QPointer<QTextDocument> document;
+    std::unique_ptr<QThread> worker;
+    QString filledWith;
+    bool finished = false;
+};
