@@ -22,12 +22,21 @@ bool sameState(const CharacterState &one, const CharacterState &other)
 
 namespace {
 
-bool sameOptional(const std::optional<CharacterState> &one,
-                  const std::optional<CharacterState> &other)
+bool sameShared(const SharedCharacterState &one, const SharedCharacterState &other)
 {
-    if (one.has_value() != other.has_value())
-        return false;
-    return !one || sameState(*one, *other);
+    if (one == other)
+        return true;
+    return one && other && sameState(*one, *other);
+}
+
+// Brings an order to the other side of a step.
+void applyOrder(QStringList &order, const CharacterOrderChange &change)
+{
+    if (change.at == order.size() && change.count == 0) {
+        order.append(change.ids);
+        return;
+    }
+    order = order.mid(0, change.at) + change.ids + order.mid(change.at + change.count);
 }
 
 } // namespace
@@ -51,22 +60,20 @@ public:
     bool mergeWith(const QUndoCommand *other) override
     {
         const auto *next = static_cast<const CharacterStep *>(other);
-        if (next->mergeKey != mergeKey || next->before.file || after.file)
+        // Steps that change the order are never merged (no merged step
+        // would need to).
+        if (next->mergeKey != mergeKey || next->before.file || after.file || next->after.order ||
+            after.order)
             return false;
         for (auto it = next->after.states.cbegin(); it != next->after.states.cend(); ++it) {
             if (!before.states.contains(it.key()))
                 before.states.insert(it.key(), next->before.states.value(it.key()));
             after.states.insert(it.key(), it.value());
         }
-        if (next->after.order) {
-            if (!before.order)
-                before.order = next->before.order;
-            after.order = next->after.order;
-        }
         after.active = next->after.active;
-        bool unchanged = before.order == after.order;
+        bool unchanged = true;
         for (auto it = before.states.cbegin(); unchanged && it != before.states.cend(); ++it)
-            unchanged = sameOptional(it.value(), after.states.value(it.key()));
+            unchanged = sameShared(it.value(), after.states.value(it.key()));
         setObsolete(unchanged);
         return true;
     }
@@ -88,14 +95,14 @@ private:
     bool pushing = true;
 };
 
-QHash<QString, CharacterState> CharacterWorld::currentStates() const
+CharacterStates CharacterWorld::currentStates() const
 {
-    QHash<QString, CharacterState> states;
+    CharacterStates states;
     const QStringList order = currentOrder();
     states.reserve(order.size());
     for (const QString &id : order) {
         if (std::optional<CharacterState> state = currentState(id))
-            states.insert(id, std::move(*state));
+            states.insert(id, std::make_shared<const CharacterState>(std::move(*state)));
     }
     return states;
 }
@@ -110,15 +117,18 @@ void CharacterHistory::reset()
     adoptEverything();
 }
 
+SharedCharacterState CharacterHistory::currentState(const QString &id) const
+{
+    std::optional<CharacterState> state = world.currentState(id);
+    if (!state)
+        return {};
+    return std::make_shared<const CharacterState>(std::move(*state));
+}
+
 void CharacterHistory::adoptEverything()
 {
-    known.clear();
+    known = world.currentStates();
     knownOrder = world.currentOrder();
-    known.reserve(knownOrder.size());
-    for (const QString &id : std::as_const(knownOrder)) {
-        if (std::optional<CharacterState> state = world.currentState(id))
-            known.insert(id, std::move(*state));
-    }
     knownFile = world.currentFileState();
     moved.clear();
 }
@@ -146,6 +156,7 @@ void CharacterHistory::begin(const QString &stepText, const QString &stepMergeKe
     activeAtStart = world.currentActive();
     touched.clear();
     orderTouched = false;
+    orderFrom = 0;
     everything = false;
     // Characters registered behind the history's back (there is no step to
     // take them out again) are taken as they are.
@@ -190,24 +201,35 @@ void CharacterHistory::end()
     QSet<QString> ids = touched;
     ids.unite(moved);
     moved.clear();
-    const QStringList order = orderTouched ? world.currentOrder() : QStringList();
     bool changed = false;
     for (const QString &id : std::as_const(ids)) {
-        const auto found = known.constFind(id);
-        std::optional<CharacterState> was;
-        if (found != known.cend())
-            was = *found;
-        std::optional<CharacterState> now = world.currentState(id);
-        if (sameOptional(was, now))
+        SharedCharacterState was = known.value(id);
+        SharedCharacterState now = currentState(id);
+        if (sameShared(was, now))
             continue;
         changed = true;
         before.states.insert(id, std::move(was));
         after.states.insert(id, std::move(now));
     }
     if (orderTouched) {
-        if (order != knownOrder) {
-            before.order = knownOrder;
-            after.order = order;
+        // Only the stretch between what stayed the same at both ends is kept.
+        const qsizetype from = std::min(orderFrom, knownOrder.size());
+        const QStringList now = world.currentOrder(from);
+        const qsizetype wasCount = knownOrder.size() - from;
+        const qsizetype nowCount = now.size();
+        qsizetype head = 0;
+        while (head < wasCount && head < nowCount && knownOrder.at(from + head) == now.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < wasCount - head && tail < nowCount - head &&
+               knownOrder.at(knownOrder.size() - 1 - tail) == now.at(nowCount - 1 - tail))
+            ++tail;
+        if (head < wasCount || head < nowCount) {
+            const qsizetype at = from + head;
+            const qsizetype gone = wasCount - head - tail;
+            const qsizetype come = nowCount - head - tail;
+            before.order = CharacterOrderChange{at, come, knownOrder.mid(at, gone)};
+            after.order = CharacterOrderChange{at, gone, now.mid(head, come)};
             changed = true;
         }
     }
@@ -233,25 +255,23 @@ void CharacterHistory::takeBack()
             ids.insert(id);
     }
     for (const QString &id : std::as_const(ids)) {
-        const auto found = known.constFind(id);
-        std::optional<CharacterState> was;
-        if (found != known.cend())
-            was = *found;
-        if (sameOptional(was, world.currentState(id)))
+        SharedCharacterState was = known.value(id);
+        if (sameShared(was, currentState(id)))
             continue;
         back.states.insert(id, std::move(was));
         changed = true;
     }
-    if ((orderTouched || everything) && world.currentOrder() != knownOrder) {
-        back.order = knownOrder;
-        changed = true;
+    if (orderTouched || everything) {
+        const QStringList order = world.currentOrder();
+        if (order != knownOrder) {
+            back.order = CharacterOrderChange{0, order.size(), knownOrder};
+            changed = true;
+        }
     }
     if (everything && world.currentFileState().path != knownFile.path) {
         back.file = knownFile;
-        back.states.clear();
-        for (auto it = known.cbegin(); it != known.cend(); ++it)
-            back.states.insert(it.key(), *it);
-        back.order = knownOrder;
+        back.states = known;
+        back.order = CharacterOrderChange{0, world.currentCount(), knownOrder};
         changed = true;
     }
     if (changed || back.active != world.currentActive())
@@ -261,40 +281,28 @@ void CharacterHistory::takeBack()
 
 void CharacterHistory::endEverything(CharacterSide before, CharacterSide after)
 {
-    // Every character on both sides, taken in one pass over the world; the
-    // states taken become the known ones as they are, without a copy.
-    QHash<QString, CharacterState> now = world.currentStates();
+    // Every character on both sides, taken in one pass over the world. A
+    // side that replaces everything names only the characters it holds.
+    CharacterStates now = world.currentStates();
     const QStringList order = world.currentOrder();
     before.file = knownFile;
     after.file = world.currentFileState();
-    before.order = knownOrder;
-    after.order = order;
     bool changed = before.file->path != after.file->path || now.size() != known.size() ||
                    (orderTouched && order != knownOrder);
-    before.states.reserve(known.size());
-    after.states.reserve(now.size());
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+    for (auto it = now.cbegin(); !changed && it != now.cend(); ++it) {
         const auto was = known.constFind(it.key());
-        if (was == known.cend()) {
-            changed = true;
-            before.states.insert(it.key(), std::nullopt);
-        } else {
-            changed = changed || !sameState(*was, it.value());
-            before.states.insert(it.key(), *was);
-        }
-        after.states.insert(it.key(), it.value());
-    }
-    for (auto it = known.cbegin(); it != known.cend(); ++it) {
-        if (now.contains(it.key()))
-            continue;
-        changed = true;
-        before.states.insert(it.key(), *it);
-        after.states.insert(it.key(), std::nullopt);
+        changed = was == known.cend() || !sameShared(*was, it.value());
     }
     if (!changed)
         return;
 
+    before.order = CharacterOrderChange{0, order.size(), knownOrder};
+    after.order = CharacterOrderChange{0, knownOrder.size(), order};
+    before.states = std::move(known);
+    after.states = now;
+    // Apart from the step's, so that the next change does not copy it.
     known = std::move(now);
+    known.detach();
     knownOrder = order;
     knownFile = *after.file;
     undoStack.push(new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after)));
@@ -302,16 +310,21 @@ void CharacterHistory::endEverything(CharacterSide before, CharacterSide after)
 
 void CharacterHistory::adopt(const CharacterSide &side)
 {
+    if (side.file) {
+        known = side.states;
+        known.detach();
+        knownOrder = side.order ? side.order->ids : QStringList();
+        knownFile = *side.file;
+        return;
+    }
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
         if (it.value())
-            known.insert(it.key(), *it.value());
+            known.insert(it.key(), it.value());
         else
             known.remove(it.key());
     }
     if (side.order)
-        knownOrder = *side.order;
-    if (side.file)
-        knownFile = *side.file;
+        applyOrder(knownOrder, *side.order);
 }
 
 void CharacterHistory::apply(const CharacterSide &side)

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QUndoStack>
 
+#include <algorithm>
+
+#include <memory>
 #include <optional>
 
 // One character as the history restores it: the record, where its token
@@ -25,6 +28,12 @@ struct CharacterState
     QStringList spouseLines; // keys in the tree's store, sorted
 };
 
+// States are never changed once taken: the history's own copy of the
+// present and every step that names the same state share one.
+using SharedCharacterState = std::shared_ptr<const CharacterState>;
+// By character id; null: the character does not exist.
+using CharacterStates = QHash<QString, SharedCharacterState>;
+
 bool sameRecord(const Character &one, const Character &other);
 bool sameState(const CharacterState &one, const CharacterState &other);
 
@@ -36,12 +45,21 @@ struct CharactersFileState
     std::optional<FileFingerprint> fingerprint;
 };
 
+// How the list's order is brought to one side of a step: `count` ids from
+// position `at` on are replaced by `ids`. For a side that replaced
+// everything, `ids` is every id in list order.
+struct CharacterOrderChange
+{
+    qsizetype at = 0;
+    qsizetype count = 0;
+    QStringList ids;
+};
+
 // The part of the state one step changes, as it was before or after it.
 struct CharacterSide
 {
-    // By character id; none: the character does not exist.
-    QHash<QString, std::optional<CharacterState>> states;
-    std::optional<QStringList> order; // every id in list order, when it changed
+    CharacterStates states;
+    std::optional<CharacterOrderChange> order; // when the order changed
     QString active;
     // Set for a step that replaced everything (open, reload): states then
     // hold every character there is.
@@ -56,8 +74,10 @@ public:
     virtual std::optional<CharacterState> currentState(const QString &id) const = 0;
     // The state of every character there is, by id: currentState() of every
     // id in currentOrder(), unless the world knows a quicker way.
-    virtual QHash<QString, CharacterState> currentStates() const;
+    virtual CharacterStates currentStates() const;
     virtual QStringList currentOrder() const = 0;
+    // The ids from position `from` on.
+    virtual QStringList currentOrder(qsizetype from) const { return currentOrder().mid(from); }
     virtual int currentCount() const = 0;
     virtual QString currentActive() const = 0;
     virtual CharactersFileState currentFileState() const = 0;
@@ -100,7 +120,13 @@ public:
         Change(const Change &) = delete;
         Change &operator=(const Change &) = delete;
         void touch(const QString &id) { history.touched.insert(id); }
-        void touchOrder() { history.orderTouched = true; }
+        void touchOrder() { touchOrderFrom(0); }
+        // The order may change, but not before position `from`.
+        void touchOrderFrom(qsizetype from)
+        {
+            history.orderFrom = history.orderTouched ? std::min(history.orderFrom, from) : from;
+            history.orderTouched = true;
+        }
         // Everything may have changed, the character file too.
         void touchEverything() { history.everything = true; }
         // The world refused the change: the caller should leave the
@@ -136,8 +162,10 @@ private:
 
     CharacterWorld &world;
     QUndoStack undoStack;
+    SharedCharacterState currentState(const QString &id) const;
+
     // The state as of the last step (or reset).
-    QHash<QString, CharacterState> known;
+    CharacterStates known;
     QStringList knownOrder;
     CharactersFileState knownFile;
 
@@ -149,6 +177,7 @@ private:
     QSet<QString> touched;
     QSet<QString> moved;
     bool orderTouched = false;
+    qsizetype orderFrom = 0;
     bool everything = false;
     bool declined = false;
 };

@@ -121,12 +121,12 @@ std::optional<CharacterState> MainWindow::currentState(const QString &id) const
     return state;
 }
 
-QHash<QString, CharacterState> MainWindow::currentStates() const
+CharacterStates MainWindow::currentStates() const
 {
     // The registry, the tokens and the parent lines are kept in the same
     // order of ids: one walk along all three instead of three look-ups for
     // each character.
-    QHash<QString, CharacterState> states;
+    CharacterStates states;
     states.reserve(characterMap.size());
     auto token = tokenMap.cbegin();
     auto line = parentLines.cbegin();
@@ -138,12 +138,12 @@ QHash<QString, CharacterState> MainWindow::currentStates() const
             ++token;
         while (line != parentLines.cend() && line.key() < id)
             ++line;
-        CharacterState state;
-        state.record = *it.value();
+        auto state = std::make_shared<CharacterState>();
+        state->record = *it.value();
         if (token != tokenMap.cend() && token.key() == id && token.value())
-            state.place = token.value()->pos();
-        state.parentLine = line != parentLines.cend() && line.key() == id;
-        state.spouseLines = familyTree.spouseLinesOf(id);
+            state->place = token.value()->pos();
+        state->parentLine = line != parentLines.cend() && line.key() == id;
+        state->spouseLines = familyTree.spouseLinesOf(id);
         states.insert(id, std::move(state));
     }
     return states;
@@ -155,6 +155,15 @@ QStringList MainWindow::currentOrder() const
     ids.reserve(characters.size());
     for (const Character *record : characters)
         ids.append(record->id);
+    return ids;
+}
+
+QStringList MainWindow::currentOrder(qsizetype from) const
+{
+    QStringList ids;
+    ids.reserve(std::max<qsizetype>(0, characters.size() - from));
+    for (qsizetype i = from; i < characters.size(); ++i)
+        ids.append(characters.at(i)->id);
     return ids;
 }
 
@@ -189,7 +198,7 @@ void MainWindow::restore(const CharacterSide &side)
     // re-routed once the tokens stand where they belong.
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
         const std::optional<CharacterState> now = currentState(it.key());
-        const std::optional<CharacterState> &target = it.value();
+        const SharedCharacterState &target = it.value();
         if (!now || !target || now->parentLine != target->parentLine ||
             now->spouseLines != target->spouseLines)
             familyTree.removeLinesOf(it.key());
@@ -217,13 +226,22 @@ void MainWindow::restore(const CharacterSide &side)
         removedIds.insert(record->id);
     }
     if (side.order) {
-        QList<Character *> ordered;
-        ordered.reserve(side.order->size());
-        for (const QString &id : std::as_const(*side.order)) {
+        // Only the stretch the step changed is looked up; what lies around
+        // it stays in place.
+        const CharacterOrderChange &order = *side.order;
+        QList<Character *> middle;
+        middle.reserve(order.ids.size());
+        for (const QString &id : order.ids) {
             if (Character *record = CharacterRegistry::find(characterMap, id))
-                ordered.append(record);
+                middle.append(record);
         }
-        characters = ordered;
+        const qsizetype at = std::min(order.at, characters.size());
+        const qsizetype count = std::min(order.count, characters.size() - at);
+        if (at == characters.size()) {
+            characters.append(middle);
+        } else {
+            characters = characters.mid(0, at) + middle + characters.mid(at + count);
+        }
     }
     for (Character *record : std::as_const(added))
         familyTree.placeTokenAt(newToken(record), side.states.value(record->id)->place);
@@ -235,7 +253,7 @@ void MainWindow::restore(const CharacterSide &side)
     }
 
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
-        const std::optional<CharacterState> &target = it.value();
+        const SharedCharacterState &target = it.value();
         if (!target)
             continue;
         if (target->parentLine && !parentLines.contains(it.key()))
@@ -271,9 +289,9 @@ void MainWindow::restoreEverything(const CharacterSide &side)
     charactersFile = side.file->path;
     charactersLayout = side.file->layout;
     charactersFingerprint = side.file->fingerprint;
-    const QStringList order = side.order.value_or(QStringList());
+    const QStringList order = side.order ? side.order->ids : QStringList();
     for (const QString &id : order) {
-        const std::optional<CharacterState> state = side.states.value(id);
+        const SharedCharacterState state = side.states.value(id);
         if (!state)
             continue;
         auto *record = new Character(state->record);

@@ -183,7 +183,8 @@ void MainWindow::on_addCharacter_clicked()
     CharacterHistory::Change change(history, tr("Add Character"));
     if (change.declined())
         return;
-    change.touchOrder();
+    // The new record goes at the end: the order before it stays.
+    change.touchOrderFrom(characters.size());
     auto *record = new Character();
     record->index = CharacterRegistry::nextIndex(characters);
     for (const SheetField &entry : sheetFields)

@@ -128,8 +128,9 @@ private:
 
     // What the history reads and restores.
     std::optional<CharacterState> currentState(const QString &id) const override;
-    QHash<QString, CharacterState> currentStates() const override;
+    CharacterStates currentStates() const override;
     QStringList currentOrder() const override;
+    QStringList currentOrder(qsizetype from) const override;
     int currentCount() const override;
     QString currentActive() const override;
     CharactersFileState currentFileState() const override;
