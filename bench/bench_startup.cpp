@@ -49,29 +49,62 @@ private:
     bool seen = false;
 };
 
+// With DYNAST_BENCH_STAGES=1 the child lists on stderr how long each stage
+// of its start took (ms since main() began).
+class Stages
+{
+public:
+    Stages() { timer.start(); }
+    bool enabled() const { return listed; }
+    void reached(const char *stage)
+    {
+        if (listed)
+            std::fprintf(stderr, "  %-28s %8.2f ms\n", stage, double(timer.nsecsElapsed()) / 1e6);
+    }
+
+private:
+    QElapsedTimer timer;
+    const bool listed = qEnvironmentVariableIntValue("DYNAST_BENCH_STAGES") == 1;
+};
+
 int childProgram(int argc, char *argv[])
 {
+    Stages stages;
     QApplication app(argc, argv);
+    stages.reached("application");
     Startup::applyTheme(app);
+    stages.reached("theme");
     WindowFrame frame;
+    stages.reached("frame");
     auto *mainWindow = new MainWindow(frame.contentParent());
+    stages.reached("main window");
     mainWindow->frame = &frame;
     frame.setContent(mainWindow);
     FirstPaint watcher;
     frame.installEventFilter(&watcher);
     frame.show();
-    return app.exec();
+    stages.reached("shown");
+    if (stages.enabled())
+        QTimer::singleShot(0, [&stages] { stages.reached("first pass of the loop"); });
+    const int status = app.exec();
+    stages.reached("painted");
+    return status;
 }
 
 int childBare(int argc, char *argv[])
 {
+    Stages stages;
     QApplication app(argc, argv);
+    stages.reached("application");
     QWidget window;
     window.resize(857, 563);
     FirstPaint watcher;
     window.installEventFilter(&watcher);
     window.show();
-    return app.exec();
+    stages.reached("shown");
+    const int status = app.exec();
+    stages.reached("painted");
+    return status;
 }
 
 // Starts this program as a child in mode, and times it until it reports

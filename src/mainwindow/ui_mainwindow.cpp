@@ -68,6 +68,28 @@ QPlainTextEdit *makePane(QWidget *parent, const char *objectName)
     return pane;
 }
 
+// A tab widget held at one fixed size. Its size hints are that size, as a
+// layout would bound them anyway, so that laying out the sheet never asks
+// its pages, and with them every trait button, for theirs.
+class FixedSizeTabs : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+
+    QSize sizeHint() const override { return isFixed() ? minimumSize() : QTabWidget::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return isFixed() ? minimumSize() : QTabWidget::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override
+    {
+        return !isFixed() && QTabWidget::hasHeightForWidth();
+    }
+
+private:
+    bool isFixed() const { return minimumSize() == maximumSize(); }
+};
+
 } // namespace
 
 void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
@@ -164,7 +186,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     addCharacter->setObjectName("addCharacter");
     gridLayout->addWidget(addCharacter, 8, 2, 1, 1);
 
-    traitTabs = new QTabWidget(groupBox);
+    traitTabs = new FixedSizeTabs(groupBox);
     traitTabs->setObjectName("traitTabs");
     traitTabs->setMinimumSize(QSize(277, 229));
     traitTabs->setMaximumSize(QSize(277, 229));
@@ -196,7 +218,6 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     sheetColumn->addWidget(problemsPanel);
     horizontalLayout_2->addLayout(sheetColumn);
     horizontalLayout_5->addWidget(groupBox_2);
-
 
     tab_2 = new QWidget();
     tab_2->setObjectName("tab_2");
@@ -263,7 +284,6 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     retranslateUi(MainWindow);
 
     tabWidget->setCurrentIndex(0);
-    traitTabs->setCurrentIndex(1);
 
     SlotsByName::connect(MainWindow);
 }
@@ -344,19 +364,36 @@ void Ui_MainWindow::setupTraitPages()
 #undef DYNAST_TRAIT_POINTER
     };
 
+    // The pages go into the tabs while they are empty: moving a filled page
+    // into them would give every button on it the style again.
+    for (const Page &page : pages) {
+        *page.widget = new QWidget();
+        (*page.widget)->setObjectName(page.widgetName);
+        *page.layout = new QGridLayout(*page.widget);
+        (*page.layout)->setObjectName(page.layoutName);
+        traitTabs->addTab(*page.widget, QString());
+    }
+    // Made current while it is empty: showing a page lays it out, which
+    // styles every button on it.
+    traitTabs->setCurrentIndex(1);
+    // The tabs are hidden until the user asks for manual traits, so the
+    // buttons are styled when their page is first shown rather than all
+    // before the window's first paint: the tabs and their empty pages take
+    // the style now, which ends the window's styling pass there, and each
+    // button's own request to be styled is dropped below. Styling a button
+    // parses its style sheet, which makes these 110 widgets the costliest
+    // part of the window to style.
+    traitTabs->ensurePolished();
+    const auto styledWhenShown = [](QWidget *widget) {
+        QCoreApplication::removePostedEvents(widget, QEvent::PolishRequest);
+    };
+
     TARQ_checkBox = nullptr;
     const TraitEntry *entries = TraitCatalogue::entries();
     int next = 0;
     for (int pageIndex = 0; pageIndex < 3; ++pageIndex) {
         const Page &page = pages[pageIndex];
         const TraitPage kind = TraitPage(pageIndex);
-        *page.widget = new QWidget();
-        (*page.widget)->setObjectName(page.widgetName);
-        *page.layout = new QGridLayout(*page.widget);
-        (*page.layout)->setObjectName(page.layoutName);
-        // Into the tabs first: moving a filled page into them would polish
-        // every button on it again.
-        traitTabs->addTab(*page.widget, QString());
         const QString styleSheet = TraitCatalogue::pageStyleSheet(kind);
 
         for (; next < TraitCatalogue::count && entries[next].page == kind; ++next) {
@@ -368,6 +405,7 @@ void Ui_MainWindow::setupTraitPages()
                 TARQ_checkBox->setMaximumSize(QSize(25, 25));
                 TARQ_checkBox->setIconSize(QSize(25, 25));
                 (*page.layout)->addWidget(TARQ_checkBox, 7, 0, 1, 1);
+                styledWhenShown(TARQ_checkBox);
             }
             auto *button = new QPushButton(*page.widget);
             button->setObjectName(QString::fromLatin1(entry.key));
@@ -379,6 +417,7 @@ void Ui_MainWindow::setupTraitPages()
             button->setIconSize(TraitCatalogue::iconSize(entry));
             button->setCheckable(true);
             (*page.layout)->addWidget(button, entry.row, entry.column, 1, 1);
+            styledWhenShown(button);
             *buttons[next] = button;
         }
     }
