@@ -55,7 +55,8 @@ qsizetype shownItems(MainWindow &window)
 }
 
 // The first free place as a scan from the top finds it: a token moved
-// through every place and asked for the items it collides with.
+// through every place and tested against the items around it (the scene's
+// collidingItems() cannot see into the tree's cells).
 QPointF firstFreePlace(MainWindow &window)
 {
     Character dummy;
@@ -64,7 +65,11 @@ QPointF firstFreePlace(MainWindow &window)
     for (qreal y = 0;; y += 80) {
         for (qreal x = 0; x <= 500; x += 20) {
             probe.setPos(x, y);
-            if (probe.collidingItems(Qt::IntersectsItemShape).isEmpty()) {
+            const QList<QGraphicsItem *> near =
+                window.scene->items(probe.sceneBoundingRect(), Qt::IntersectsItemBoundingRect);
+            if (std::none_of(near.cbegin(), near.cend(), [&probe](const QGraphicsItem *item) {
+                    return item != &probe && probe.collidesWithItem(item, Qt::IntersectsItemShape);
+                })) {
                 window.scene->removeItem(&probe);
                 return {x, y};
             }

@@ -1,6 +1,7 @@
 #include "characters/character.h"
 #include "familytree/charactertoken.h"
 #include "familytree/tokenhalo.h"
+#include "familytree/treecells.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -29,6 +30,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -140,14 +143,27 @@ void rightClickScene(MainWindow &window, QPointF at)
     rightClick(window, viewOf(window)->mapFromScene(at));
 }
 
-// A viewport point with no item under it.
+// The bounds of what the tree draws: of every item but the invisible cells.
+QRectF drawnBounds(const QGraphicsScene *scene)
+{
+    QRectF bounds;
+    const QList<QGraphicsItem *> items = scene->items();
+    for (const QGraphicsItem *item : items) {
+        if (!TreeCells::isCell(item))
+            bounds |= item->sceneBoundingRect();
+    }
+    return bounds;
+}
+
+// A viewport point with no item under it (but the invisible cells).
 QPoint emptySpot(MainWindow &window)
 {
     QGraphicsView *view = viewOf(window);
     const QRect area = view->viewport()->rect();
     for (int y = 5; y < area.height(); y += 10) {
         for (int x = 5; x < area.width(); x += 10) {
-            if (view->items(QPoint(x, y)).isEmpty())
+            const QList<QGraphicsItem *> under = view->items(QPoint(x, y));
+            if (std::all_of(under.cbegin(), under.cend(), TreeCells::isCell))
                 return QPoint(x, y);
         }
     }
@@ -318,7 +334,7 @@ void TestTreeView::fitToView()
         QCOMPARE(viewOf(window)->sceneRect().bottomRight(), QPointF(9100, 7050));
         token->setPos(home);
     }
-    const QRectF items = window.scene->itemsBoundingRect();
+    const QRectF items = drawnBounds(window.scene);
     setZoom(window, start, items.center());
 
     MenuAnswers answers({fitEntry});
@@ -667,7 +683,7 @@ void TestTreeView::fitTallTree()
     for (const Character *record : std::as_const(window.characters))
         QVERIFY(visible.contains(tokenOf(window, record)->sceneBoundingRect()));
     // Centred, and filling the view's height.
-    const QRectF items = window.scene->itemsBoundingRect();
+    const QRectF items = drawnBounds(window.scene);
     const QPointF centre = QRectF(view->viewport()->rect()).center();
     // (Both ends rounded to whole pixels.)
     QVERIFY(QLineF(view->mapFromScene(items.center()), centre).length() <= 1.5);

@@ -87,6 +87,48 @@ void CharacterToken::setHighlighted(bool on)
     TreeCell::memberChanged(this);
 }
 
+void CharacterToken::relationshipsChanged()
+{
+    if (hub)
+        emit hub->relationshipsChanged();
+}
+
+void CharacterToken::spousesSet(const QString &character1Id, const QString &character2Id)
+{
+    if (hub)
+        emit hub->spousesSet(character1Id, character2Id);
+}
+
+void CharacterToken::parentSet(const QString &character1Id, const QString &character2Id)
+{
+    if (hub)
+        emit hub->parentSet(character1Id, character2Id);
+}
+
+void CharacterToken::tokenMoved()
+{
+    if (hub)
+        emit hub->tokenMoved(this);
+}
+
+void CharacterToken::removeSpousesRequested(const QString &characterId)
+{
+    if (hub)
+        emit hub->removeSpousesRequested(characterId);
+}
+
+void CharacterToken::removeParentsRequested(const QString &characterId)
+{
+    if (hub)
+        emit hub->removeParentsRequested(characterId);
+}
+
+void CharacterToken::removeCharacterRequested(const QString &characterId)
+{
+    if (hub)
+        emit hub->removeCharacterRequested(characterId);
+}
+
 void CharacterToken::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsObject::mousePressEvent(event);
@@ -138,13 +180,13 @@ bool CharacterToken::offerRemoval(const QPoint &screenPos)
     QAction *removeCharacter = menu.addAction(tr("Remove character"));
     QAction *chosen = menu.exec(screenPos);
     if (chosen == removeSpouses) {
-        emit removeSpousesRequested(character->id);
-        emit relationshipsChanged();
+        removeSpousesRequested(character->id);
+        relationshipsChanged();
     } else if (chosen == removeParents) {
-        emit removeParentsRequested(character->id);
-        emit relationshipsChanged();
+        removeParentsRequested(character->id);
+        relationshipsChanged();
     } else if (chosen == removeCharacter) {
-        emit removeCharacterRequested(character->id);
+        removeCharacterRequested(character->id);
         return false;
     }
     return true;
@@ -171,8 +213,8 @@ void CharacterToken::linkAsSpouses(CharacterToken *other)
     // Left of the spouse with a gap of 20; the move re-routes this token's
     // lines before the new one is drawn.
     setPos(other->pos().x() - 120, other->pos().y());
-    emit spousesSet(a->id, b->id);
-    emit relationshipsChanged();
+    spousesSet(a->id, b->id);
+    relationshipsChanged();
 }
 
 void CharacterToken::linkAsChildOf(CharacterToken *other)
@@ -183,8 +225,8 @@ void CharacterToken::linkAsChildOf(CharacterToken *other)
         character->motherId = parent->id;
     else
         character->fatherId = parent->id;
-    emit parentSet(character->id, parent->id);
-    emit relationshipsChanged();
+    parentSet(character->id, parent->id);
+    relationshipsChanged();
 }
 
 QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -197,6 +239,6 @@ QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &v
     if (change == ItemPositionHasChanged)
         TreeCell::memberMoved(this);
     if (change == ItemPositionHasChanged)
-        emit tokenMoved(character->id);
+        tokenMoved();
     return QGraphicsObject::itemChange(change, value);
 }

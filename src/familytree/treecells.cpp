@@ -11,10 +11,21 @@
 
 #include <cmath>
 
-TreeCell::TreeCell()
+// The cell has contents (which it never paints) because Qt passes over
+// the children of a containing item that misses a repaint only when the item
+// itself would be painted.
+TreeCell::TreeCell(const QRectF &bounds)
+    : bounds(bounds)
 {
-    setFlag(ItemHasNoContents);
+    setFlag(ItemContainsChildrenInShape);
     setAcceptedMouseButtons(Qt::NoButton);
+}
+
+bool TreeCell::collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const
+{
+    if (mode == Qt::ContainsItemShape || mode == Qt::ContainsItemBoundingRect)
+        return path.contains(bounds);
+    return path.intersects(bounds);
 }
 
 void TreeCell::changed() const
@@ -197,11 +208,29 @@ TreeCells::Key TreeCells::keyOf(const QRectF &bounds, bool line)
             line};
 }
 
+// Two pixels more on every side: a look-up of a point tests the pixel there
+// against a member's bounds, and so can meet a member a pixel away.
+QRectF TreeCells::boundsOf(const Key &key)
+{
+    QRectF bounds;
+    if (key.span) {
+        const qreal bandWidth = spanColumns * cellWidth;
+        bounds = QRectF(QPointF(key.left * bandWidth, key.top * cellHeight),
+                        QPointF((key.right + 1) * bandWidth, (key.bottom + 1) * cellHeight));
+    } else {
+        const qreal marginX = reach * cellWidth;
+        const qreal marginY = reach * cellHeight;
+        bounds = QRectF(key.left * cellWidth, key.top * cellHeight, cellWidth, cellHeight)
+                     .adjusted(-marginX, -marginY, marginX, marginY);
+    }
+    return bounds.adjusted(-2, -2, 2, 2);
+}
+
 TreeCell *TreeCells::cellAt(const Key &key)
 {
     TreeCell *&cell = cells[key];
     if (!cell) {
-        cell = new TreeCell();
+        cell = new TreeCell(boundsOf(key));
         cell->serial = ++made;
         cell->owner = this;
         if (key.lines)

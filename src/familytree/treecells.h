@@ -20,23 +20,36 @@ class TreeCells;
 // bounds, so it goes instead to a cell of lines that span the same areas.
 //
 // A cell sits at the origin with no transform, so a member's position is
-// its scene position. It has no area, draws nothing and takes no input:
-// queries and painting pass through it to its members. Which cell an item
-// is in decides nothing but how quickly it is found (and, for items that
-// overlap, which of them lies on top: members of a later cell lie above
-// those of an earlier one). Lines have cells of their own, which lie above
-// the cells of tokens: a line is drawn over the tokens it crosses, as lines
-// made after a token are.
+// its scene position. Its bounds are the areas it stands for (with the
+// reach of their members), and Qt is told that its members lie within
+// them: only cells are in the scene's index, and a look-up or a repaint
+// passes over every cell away from the point or area at hand instead of
+// testing its members one by one. A cell draws nothing, takes no input and
+// has no shape, so nothing collides with it; look-ups of the items at a
+// point or meeting an area list cells too (skip them with isCell()). Two
+// of Qt's look-ups cannot see through cells: the items an area contains
+// (ContainsItemShape, ContainsItemBoundingRect) and collidingItems();
+// ask for the items that intersect an area and test those instead.
+//
+// Which cell an item is in decides nothing but how quickly it is found
+// (and, for items that overlap, which of them lies on top: members of a
+// later cell lie above those of an earlier one). Lines have cells of their
+// own, which lie above the cells of tokens: a line is drawn over the
+// tokens it crosses, as lines made after a token are.
 class TreeCell : public QGraphicsItem
 {
 public:
     enum { Type = UserType + 3 };
 
-    TreeCell();
+    // bounds must hold every member the cell will have.
+    explicit TreeCell(const QRectF &bounds);
 
     int type() const override { return Type; }
-    QRectF boundingRect() const override { return QRectF(); }
+    QRectF boundingRect() const override { return bounds; }
     QPainterPath shape() const override { return QPainterPath(); }
+    // Where a look-up must look inside the cell; nothing else asks.
+    bool contains(const QPointF &point) const override { return bounds.contains(point); }
+    bool collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const override;
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
     int members = 0;
@@ -75,6 +88,7 @@ protected:
 private:
     void changed() const;
 
+    const QRectF bounds;
     mutable Drawing cache;
     mutable bool stale = true;
     static inline quint64 changeCount = 0;
@@ -153,6 +167,8 @@ public:
     };
     static Key keyOf(const QRectF &bounds, bool line);
     static Key keyOf(const QGraphicsItem *item);
+    // The bounds of the cell of key: whatever keyOf() gives key lies inside.
+    static QRectF boundsOf(const Key &key);
 
 private:
     TreeCell *cellAt(const Key &key);

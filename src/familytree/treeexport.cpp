@@ -1,5 +1,7 @@
 #include "familytree/treeexport.h"
 
+#include "familytree/treecells.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QGraphicsScene>
@@ -23,7 +25,13 @@ const QColor background(33, 33, 33);
 
 QRectF sourceRect(QGraphicsScene *scene)
 {
-    QRectF rect = scene->itemsBoundingRect();
+    // The cells' bounds are the areas they stand for, not what is drawn.
+    QRectF rect;
+    const QList<QGraphicsItem *> items = scene->items();
+    for (const QGraphicsItem *item : items) {
+        if (!TreeCells::isCell(item))
+            rect |= item->sceneBoundingRect();
+    }
     if (rect.isEmpty())
         rect = QRectF(0, 0, 1, 1);
     return rect.adjusted(-margin, -margin, margin, margin);
