@@ -284,7 +284,7 @@ constexpr qsizetype readInOneBelow = 256 * 1024;
 
 CharacterFile CharacterFile::fromText(const QString &text)
 {
-    const int threads = std::min(8, QThread::idealThreadCount());
+    const int threads = std::min(4, QThread::idealThreadCount());
     return fromText(text, text.size() < readInOneBelow ? 1 : threads);
 }
 
