@@ -109,6 +109,25 @@ QString fields(const Character &c)
 
 using Edit = std::function<void(Registry &)>;
 
+// Everything a read file holds, in one comparable text.
+QString everything(const CharacterFile &file)
+{
+    QStringList out{file.error.text(), file.tail, file.lineEnding,
+                    file.byteOrderMark ? "BOM" : "no BOM"};
+    for (const Character &c : file.characters) {
+        const CharacterSource &s = *c.source;
+        out << fields(c) << c.fixedScriptId << s.text << fields(s.read) << s.lineEnding
+            << QStringLiteral("%1 %2 %3").arg(s.closeBrace).arg(s.positionStart).arg(s.positionEnd)
+            << QStringLiteral("%1 %2 %3").arg(s.hasPosition).arg(s.x).arg(s.y)
+            << QString::number(s.read.source ? 1 : 0);
+    }
+    QStringList places;
+    for (auto it = file.positions.cbegin(); it != file.positions.cend(); ++it)
+        places << QStringLiteral("%1 %2 %3").arg(it.key()).arg(it.value().x()).arg(it.value().y());
+    places.sort();
+    return (out + places).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -132,6 +151,8 @@ private slots:
     void badFileOpensNothing();
     void traitKeys_data();
     void traitKeys();
+    void readingInPiecesGivesTheSame_data();
+    void readingInPiecesGivesTheSame();
 };
 
 void TestCharacterFile::readsFixture()
@@ -517,6 +538,49 @@ void TestCharacterFile::traitKeys()
 
     QCOMPARE(CharacterFile::traitKey(name), key);
     QCOMPARE(ScriptWriter::traitName(key), name);
+}
+
+// A long file is read in pieces side by side, cut after lines that are a
+// lone '}'. Cuts that fall where such a line is not the end of a character
+// (in a string, in a nested block, before a stray statement) and files that
+// do not read give what reading in one piece gives.
+void TestCharacterFile::readingInPiecesGivesTheSame_data()
+{
+    QTest::addColumn<QString>("text");
+    QString plain = QString::fromUtf8(fixtureBytes());
+    for (int i = 0; i < 40; ++i)
+        plain += QStringLiteral("# family %1\n%2 = {\n\tname = \"N%1\"\n\tfather = %3\n"
+                                "\t1000.1.1 = { birth = yes }\n\t# dynast: pos %1 %1.5\n}\n")
+                     .arg(i)
+                     .arg(930100 + i % 30) // some ids repeat, far apart
+                     .arg(930100 + i / 2);
+    QTest::newRow("plain") << plain;
+    QTest::newRow("CR LF") << crlf(plain);
+    QTest::newRow("byte-order mark") << QChar(0xFEFF) + plain;
+    QTest::newRow("mixed line ends") << crlf(plain.left(plain.size() / 2)) + plain;
+    QTest::newRow("tail") << plain + QStringLiteral("# the end\nstray = word\n");
+    const qsizetype middle = plain.indexOf(QLatin1String("\n}\n"), plain.size() / 2) + 1;
+    QString inString = plain;
+    inString.insert(middle, QStringLiteral("\tnote = \"a text\n}\nthat goes on\"\n"));
+    QTest::newRow("a lone brace in a string") << inString;
+    QString nested = plain;
+    nested.insert(middle, QStringLiteral("\teffect = {\n\tadd_trait = shy\n}\n"));
+    QTest::newRow("a nested block closed at the line start") << nested;
+    QString stray = plain;
+    stray.insert(middle + 2, QStringLiteral("stray_value = 5\n"));
+    QTest::newRow("a stray statement after a character") << stray;
+    QString broken = plain;
+    broken.insert(plain.size() * 3 / 4, QStringLiteral(" = = "));
+    QTest::newRow("does not read") << broken;
+    QTest::newRow("unclosed at the end") << plain + QStringLiteral("x = {\n");
+}
+
+void TestCharacterFile::readingInPiecesGivesTheSame()
+{
+    QFETCH(QString, text);
+    const QString inOne = everything(CharacterFile::fromText(text, 1));
+    for (const int pieces : {2, 3, 7, 40})
+        QCOMPARE(everything(CharacterFile::fromText(text, pieces)), inOne);
 }
 
 QTEST_GUILESS_MAIN(TestCharacterFile)

@@ -5,6 +5,11 @@
 #include "scriptfile/positioncomment.h"
 #include "scriptfile/scriptlexer.h"
 
+#include <QThread>
+
+#include <thread>
+#include <vector>
+
 namespace {
 
 bool isYes(const ScriptDocument &doc, const ScriptNode &node)
@@ -176,28 +181,31 @@ CharacterFile CharacterFile::read(const QByteArray &bytes)
     return fromText(QString::fromUtf8(bytes));
 }
 
-CharacterFile CharacterFile::fromText(const QString &text)
+namespace {
+
+// What one stretch of a file gives: its characters, with their ids as
+// written (a repeated one is made unique when the stretches are joined),
+// and what follows the last of them.
+struct Stretch
 {
-    CharacterFile file;
+    QList<Character> characters;
+    QString tail;
+    ScriptError error;
+};
+
+Stretch readStretch(const QString &text, const QString &lineEnding, bool mixedLineEndings)
+{
+    Stretch stretch;
     const ScriptDocument doc = ScriptDocument::parse(text);
     if (!doc.ok()) {
-        file.error = doc.error;
-        return file;
+        stretch.error = doc.error;
+        return stretch;
     }
-    file.byteOrderMark = doc.hasByteOrderMark();
-    const qsizetype lineFeeds = text.count(u'\n');
-    const qsizetype crLf = text.count(QLatin1String("\r\n"));
-    file.lineEnding =
-        crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    const bool mixedLineEndings = crLf > 0 && crLf < lineFeeds;
     const QStringView all(doc.text);
-
     qsizetype topLevel = 0;
     for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling)
         ++topLevel;
-    file.characters.reserve(topLevel);
-    QHash<QString, int> seen;
-    seen.reserve(topLevel);
+    stretch.characters.reserve(topLevel);
     qint32 chunkStart = doc.bodyStart;
     for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
         const ScriptNode &node = doc.nodes.at(i);
@@ -210,19 +218,17 @@ CharacterFile CharacterFile::fromText(const QString &text)
         readFields(doc, node, &character);
         const QString written = doc.keyText(node);
         character.fixedScriptId = written;
-        character.index = indexOf(written);
-        const int repeat = ++seen[written];
-        character.id = repeat == 1 ? written : written + QLatin1Char('#') + QString::number(repeat);
+        character.index = CharacterFile::indexOf(written);
+        character.id = written;
 
         auto source = std::make_shared<CharacterSource>();
         source->text = all.mid(chunkStart, node.end - chunkStart).toString();
-        source->read = character;
         if (mixedLineEndings)
             source->lineEnding = source->text.contains(QLatin1String("\r\n"))
                                      ? QStringLiteral("\r\n")
                                      : QStringLiteral("\n");
         else
-            source->lineEnding = file.lineEnding;
+            source->lineEnding = lineEnding;
         source->closeBrace = node.valueEnd - 1 - chunkStart;
         QPointF position;
         if (PositionComment::find(source->text, node.valueStart + 1 - chunkStart,
@@ -231,12 +237,117 @@ CharacterFile CharacterFile::fromText(const QString &text)
             source->hasPosition = true;
             source->x = position.x();
             source->y = position.y();
-            file.positions.insert(character.id, position);
         }
         character.source = std::move(source);
-        file.characters.append(std::move(character));
+        stretch.characters.append(std::move(character));
         chunkStart = node.end;
     }
-    file.tail = all.mid(chunkStart).toString();
+    stretch.tail = all.mid(chunkStart).toString();
+    return stretch;
+}
+
+// Where a text of this length can be cut into pieces read side by side:
+// after a line that is a lone '}' (which, at the start of a line, is in no
+// comment), close to equal lengths apart. A cut that falls inside a block or
+// a quoted string leaves a piece that does not read, and then the whole
+// text is read in one.
+QList<qsizetype> cutsOf(const QString &text, int pieces)
+{
+    QList<qsizetype> cuts{0};
+    const qsizetype size = text.size();
+    for (int piece = 1; piece < pieces; ++piece) {
+        qsizetype at = std::max(cuts.last(), size * piece / pieces);
+        for (;;) {
+            at = text.indexOf(QLatin1String("\n}"), at);
+            if (at < 0)
+                break;
+            at += 2;
+            if (at < size && text.at(at) == u'\n')
+                break;
+            if (at + 1 < size && text.at(at) == u'\r' && text.at(at + 1) == u'\n') {
+                ++at;
+                break;
+            }
+        }
+        if (at < 0 || at + 1 >= size)
+            break;
+        cuts.append(at + 1);
+    }
+    cuts.append(size);
+    return cuts;
+}
+
+// Texts shorter than this are read in one piece.
+constexpr qsizetype readInOneBelow = 256 * 1024;
+
+} // namespace
+
+CharacterFile CharacterFile::fromText(const QString &text)
+{
+    const int threads = std::min(4, QThread::idealThreadCount());
+    return fromText(text, text.size() < readInOneBelow ? 1 : threads);
+}
+
+CharacterFile CharacterFile::fromText(const QString &text, int pieces)
+{
+    CharacterFile file;
+    const qsizetype lineFeeds = text.count(u'\n');
+    const qsizetype crLf = text.count(QLatin1String("\r\n"));
+    file.lineEnding =
+        crLf > 0 && crLf * 2 >= lineFeeds ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const bool mixedLineEndings = crLf > 0 && crLf < lineFeeds;
+
+    const QList<qsizetype> cuts = cutsOf(text, std::max(1, pieces));
+    std::vector<Stretch> stretches(size_t(cuts.size() - 1));
+    const auto readPiece = [&](size_t piece) {
+        const qsizetype from = cuts.at(qsizetype(piece));
+        const QString pieceText =
+            cuts.size() == 2 ? text : text.mid(from, cuts.at(qsizetype(piece) + 1) - from);
+        stretches[piece] = readStretch(pieceText, file.lineEnding, mixedLineEndings);
+    };
+    {
+        std::vector<std::thread> readers;
+        for (size_t piece = 1; piece < stretches.size(); ++piece)
+            readers.emplace_back(readPiece, piece);
+        readPiece(0);
+        for (std::thread &reader : readers)
+            reader.join();
+    }
+    bool joined = true;
+    for (size_t piece = 0; piece < stretches.size(); ++piece) {
+        const Stretch &stretch = stretches[piece];
+        if (stretch.error.isError() || (piece + 1 < stretches.size() && !stretch.tail.isEmpty()))
+            joined = false;
+    }
+    if (!joined) {
+        if (stretches.size() > 1)
+            return fromText(text, 1);
+        CharacterFile failed;
+        failed.error = stretches.front().error;
+        return failed;
+    }
+    file.byteOrderMark = text.startsWith(QChar(0xFEFF));
+
+    qsizetype count = 0;
+    for (const Stretch &stretch : stretches)
+        count += stretch.characters.size();
+    file.characters.reserve(count);
+    QHash<QString, int> seen;
+    seen.reserve(count);
+    for (Stretch &stretch : stretches) {
+        for (Character &character : stretch.characters) {
+            const int repeat = ++seen[character.fixedScriptId];
+            if (repeat > 1)
+                character.id += QLatin1Char('#') + QString::number(repeat);
+            // The source is this record's alone until now.
+            auto source = std::const_pointer_cast<CharacterSource>(character.source);
+            source->read = character;
+            source->read.source.reset();
+            if (source->hasPosition)
+                file.positions.insert(character.id, QPointF(source->x, source->y));
+            file.characters.append(std::move(character));
+        }
+    }
+    file.tail = std::move(stretches.back().tail);
     return file;
 }

@@ -31,6 +31,9 @@ struct CharacterFile
     // Reads UTF-8 bytes, with or without a byte-order mark.
     static CharacterFile read(const QByteArray &bytes);
     static CharacterFile fromText(const QString &text);
+    // The same, reading a long text in up to pieces parts side by side
+    // (one thread each); the result is the same in any number of parts.
+    static CharacterFile fromText(const QString &text, int pieces);
     // Text without a byte-order mark: a whole file, or the text of a few
     // blocks typed into the script pane.
 
