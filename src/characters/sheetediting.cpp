@@ -13,10 +13,55 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <iterator>
+
+namespace {
+
+// A tab widget lays out its tab bar and page again, and repaints itself
+// whole, at every layout request; a changed size hint anywhere on a page (a
+// group box's new title, a button's new text) sends one up to it. While the
+// tab bar's size hint stays the same, laying out again would give the same
+// places: the request only goes on to the tab widget's own parent. (Resizes
+// and changes of the tabs lay the widget out as before.)
+class QuietTabLayout : public QObject
+{
+public:
+    explicit QuietTabLayout(QTabWidget *tabs)
+        : QObject(tabs)
+        , tabs(tabs)
+    {
+        tabs->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != tabs || event->type() != QEvent::LayoutRequest)
+            return false;
+        const QSize hint = tabs->tabBar()->sizeHint();
+        if (!tabs->isVisible() || hint != tabBarHint) {
+            tabBarHint = hint;
+            return false;
+        }
+        tabs->updateGeometry();
+        return true;
+    }
+
+private:
+    QTabWidget *tabs;
+    QSize tabBarHint;
+};
+
+} // namespace
+
+void MainWindow::quietTabLayout()
+{
+    new QuietTabLayout(ui->tabWidget);
+}
 
 void MainWindow::rewriteSheetFor(const Character *record)
 {

@@ -196,7 +196,8 @@ void ProblemChecker::clear()
     m_owned.clear();
     m_children.clear();
     m_spousedBy.clear();
-    m_byScriptId.clear();
+    m_scriptIdHolder.clear();
+    m_sharedScriptIds.clear();
     m_duplicates.clear();
     m_cycleOf.clear();
     m_cycles.clear();
@@ -216,7 +217,7 @@ void ProblemChecker::checkAll()
     m_known.reserve(m_characters.size());
     m_children.reserve(m_characters.size());
     m_spousedBy.reserve(m_characters.size());
-    m_byScriptId.reserve(m_characters.size());
+    m_scriptIdHolder.reserve(m_characters.size());
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())
             take(it.key(), it.value());
@@ -243,10 +244,8 @@ void ProblemChecker::checkAll()
         i = next;
     }
 
-    for (auto it = m_byScriptId.cbegin(); it != m_byScriptId.cend(); ++it) {
-        if (it->size() > 1)
-            refreshDuplicate(it.key());
-    }
+    for (auto it = m_sharedScriptIds.cbegin(); it != m_sharedScriptIds.cend(); ++it)
+        refreshDuplicate(it.key());
     findAllCycles();
     refreshOldAlive({});
     m_fullPass = false;
@@ -332,9 +331,9 @@ void ProblemChecker::take(const QString &id, const Character *character)
     relink(m_spousedBy, id, before.spouseIds, after.spouseIds);
 
     if (wasThere && (!character || before.scriptId != after.scriptId))
-        unlink(m_byScriptId, before.scriptId, id);
+        removeScriptId(before.scriptId, id);
     if (character && (!wasThere || before.scriptId != after.scriptId))
-        m_byScriptId[after.scriptId].append(id);
+        addScriptId(after.scriptId, id);
 
     const bool wasListed = wasThere && before.living && before.birth >= 0;
     const bool listed = character && after.living && after.birth >= 0;
@@ -403,19 +402,26 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     const auto report = [&](Kind kind, QStringList ids, QString message) {
         problems.append(Problem{kind, std::move(ids), std::move(message)});
     };
+    // The problems of this record alone share one list of ids.
+    QStringList alone;
+    const auto onlySelf = [&]() -> const QStringList & {
+        if (alone.isEmpty())
+            alone.append(id);
+        return alone;
+    };
 
     if (self.contains(QLatin1Char('.'))) {
-        report(Kind::DotInScriptId, {id},
+        report(Kind::DotInScriptId, onlySelf(),
                tr("%1 has a '.' in its script id, so other scripts cannot refer to it.").arg(self));
     }
     if (character.name.trimmed().isEmpty())
-        report(Kind::EmptyName, {id}, tr("%1 has no name.").arg(self));
+        report(Kind::EmptyName, onlySelf(), tr("%1 has no name.").arg(self));
 
     const auto dateOf = [&](const QString &text, qint64 value, bool isBirth) {
         if (text.isEmpty())
             return GameCalendar::invalid;
         if (value == GameCalendar::invalid) {
-            report(Kind::InvalidDate, {id},
+            report(Kind::InvalidDate, onlySelf(),
                    tr("The %1 date %2 of %3 does not exist in the game's calendar.")
                        .arg(isBirth ? tr("birth") : tr("death"), text, self));
         } else {
@@ -427,18 +433,18 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     const qint64 death = dateOf(character.death, own.death, false);
     if (birth >= 0 && death >= 0) {
         if (death < birth) {
-            report(Kind::DeathBeforeBirth, {id},
+            report(Kind::DeathBeforeBirth, onlySelf(),
                    tr("%1 dies on %2, before being born on %3.")
                        .arg(self, character.death, character.birth));
         } else if (death > birth + GameCalendar::years(110)) {
-            report(Kind::OldAtDeath, {id}, tr("%1 dies at over 110 years of age.").arg(self));
+            report(Kind::OldAtDeath, onlySelf(), tr("%1 dies at over 110 years of age.").arg(self));
         }
     }
 
     const auto unknown = [&](const QString &other, const QString &role) {
         if (m_outside.contains(other))
             return;
-        report(Kind::UnknownReference, {id},
+        report(Kind::UnknownReference, onlySelf(),
                tr("%1 names %2 as %3, but no character has that id and it is not marked as "
                   "from outside.")
                    .arg(self, other, role));
@@ -503,13 +509,13 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
     }
     if (educations.size() > 1) {
-        report(Kind::TwoEducations, {id},
+        report(Kind::TwoEducations, onlySelf(),
                tr("%1 has more than one education trait: %2.")
                    .arg(self, educations.join(QStringLiteral(", "))));
     }
     for (auto it = grades.cbegin(); it != grades.cend(); ++it) {
         if (it->size() > 1) {
-            report(Kind::TwoCongenitalGrades, {id},
+            report(Kind::TwoCongenitalGrades, onlySelf(),
                    tr("%1 has more than one grade of %2: %3.")
                        .arg(self, it.key(), it->join(QStringLiteral(", "))));
         }
@@ -571,12 +577,49 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
                    tr("%1 and %2 marry on %3, after %4.").arg(self, other(), date(), dead));
         }
     }
+    // Kept for as long as the record has them: without room to grow.
+    problems.squeeze();
     return problems;
+}
+
+void ProblemChecker::addScriptId(const QString &scriptId, const QString &id)
+{
+    const auto shared = m_sharedScriptIds.find(scriptId);
+    if (shared != m_sharedScriptIds.end()) {
+        shared->append(id);
+        return;
+    }
+    const auto holder = m_scriptIdHolder.find(scriptId);
+    if (holder == m_scriptIdHolder.end()) {
+        m_scriptIdHolder.insert(scriptId, id);
+        return;
+    }
+    IdGroup &group = m_sharedScriptIds[scriptId];
+    group.append(*holder);
+    group.append(id);
+    m_scriptIdHolder.erase(holder);
+}
+
+void ProblemChecker::removeScriptId(const QString &scriptId, const QString &id)
+{
+    const auto shared = m_sharedScriptIds.find(scriptId);
+    if (shared == m_sharedScriptIds.end()) {
+        const auto holder = m_scriptIdHolder.find(scriptId);
+        if (holder != m_scriptIdHolder.end() && *holder == id)
+            m_scriptIdHolder.erase(holder);
+        return;
+    }
+    shared->removeOne(id);
+    if (shared->size() > 1)
+        return;
+    if (shared->size() == 1)
+        m_scriptIdHolder.insert(scriptId, shared->first());
+    m_sharedScriptIds.erase(shared);
 }
 
 void ProblemChecker::refreshDuplicate(const QString &scriptId)
 {
-    const IdGroup ids = m_byScriptId.value(scriptId);
+    const IdGroup ids = m_sharedScriptIds.value(scriptId);
     const auto found = m_duplicates.constFind(scriptId);
     const Problem *before = found != m_duplicates.cend() ? &*found : nullptr;
     if (ids.size() < 2) {

@@ -95,6 +95,8 @@ private:
     void refreshOwn(const QString &id);
     QList<Problem> ownProblems(const QString &id, const Character &character, const Known &own,
                                Dates *dates) const;
+    void addScriptId(const QString &scriptId, const QString &id);
+    void removeScriptId(const QString &scriptId, const QString &id);
     void refreshDuplicate(const QString &scriptId);
     void refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged);
     void findAllCycles();
@@ -117,7 +119,10 @@ private:
     QHash<QString, IdGroup> m_children;
     QHash<QString, IdGroup> m_spousedBy;
 
-    QHash<QString, IdGroup> m_byScriptId;
+    // Who has a script id: most have it alone, and only the others need a
+    // group of their own.
+    QHash<QString, QString> m_scriptIdHolder;
+    QHash<QString, IdGroup> m_sharedScriptIds;
     QHash<QString, Problem> m_duplicates;
 
     // Characters on a loop of parent links, keyed by the smallest id of the

@@ -168,6 +168,7 @@ MainWindow::MainWindow(QWidget *parent)
     resetCharacterSheet();
     setUpHistory();
     setUpPaneEditing();
+    quietTabLayout();
 
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)

@@ -139,6 +139,8 @@ private:
     void changeDeclined() override;
     void restoreEverything(const CharacterSide &side);
     void setUpHistory();
+    // The sheet's edits repaint the window's pages only where they change.
+    void quietTabLayout();
     // Takes the undo and redo keys from the sheet's fields for the character
     // history, and gives the text panes their own.
     bool isHistoryKey(QObject *watched, QEvent *event);
