@@ -2,7 +2,6 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
-#include "characters/scripttext.h"
 #include "checks/problemlistmodel.h"
 #include "documents/openingprogress.h"
 #include "documents/safewriter.h"
@@ -11,7 +10,6 @@
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
 #include "scriptfile/characterfilewriter.h"
-#include "scriptfile/charactersource.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -23,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -48,7 +47,9 @@ struct ReadOutcome
     QString error;               // the file could not be read at all
 };
 
-ReadOutcome readCharacterFile(const QString &path)
+// Reads and parses the file; hands its text to pane (when there is one) as
+// soon as it is read.
+ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
 {
     ReadOutcome outcome;
     QFile file(path);
@@ -62,29 +63,14 @@ ReadOutcome readCharacterFile(const QString &path)
     }
     try {
         const QByteArray bytes = file.readAll();
+        if (pane)
+            pane->fill(QString::fromUtf8(bytes));
         outcome.fingerprint = FileFingerprint::written(path, bytes);
         outcome.file = CharacterFile::read(bytes);
     } catch (const std::bad_alloc &) {
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
     }
     return outcome;
-}
-
-// The text the script pane shows for a file's characters alone, in file
-// order, as ScriptText gives it for the records made from them.
-QString paneText(const CharacterFile &file)
-{
-    CharacterMap map;
-    qsizetype length = 0;
-    for (const Character &character : file.characters) {
-        map.insert(character.id, const_cast<Character *>(&character));
-        length += character.source ? character.source->text.size() : 256;
-    }
-    QString text;
-    text.reserve(length);
-    for (const Character &character : file.characters)
-        text += ScriptText::blockText(character, map);
-    return text;
 }
 
 } // namespace
@@ -194,8 +180,32 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     // a moment a progress dialog offers to cancel.
     OpeningProgress progress(this, importing ? tr("Import Characters") : tr("Open Characters"),
                              tr("Reading \"%1\"\u2026").arg(shownPath(path)));
+    // Any change of the pane's width lays every line out again and gives
+    // each its own text layout, tens of megabytes for a large file. The
+    // scroll bar a long text brings narrows the pane: shown before the text
+    // arrives, it costs a layout of the few lines there are, and the text
+    // then keeps the width it was given. Back to as needed once the pane
+    // has answered the new text (its own posted calls), or at once when
+    // nothing comes.
+    QPlainTextEdit *pane = ui->characterSheet;
+    const bool barAsNeeded = pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    if (barAsNeeded)
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const auto barBack = qScopeGuard([pane, barAsNeeded] {
+        if (barAsNeeded)
+            QMetaObject::invokeMethod(
+                pane, [pane] { pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); },
+                Qt::QueuedConnection);
+    });
+    // Opened (not imported), the file's characters alone make the sheet, and
+    // the pane shows their text: a thread puts it into the pane's next
+    // document from the moment it is read, while the file is parsed and
+    // the records, the tree and the checks are made.
+    if (!importing)
+        preparedPane = std::make_unique<PaneDocument>(pane);
+    const auto paneDropped = qScopeGuard([this] { preparedPane.reset(); });
     ReadOutcome outcome;
-    if (!progress.runOnThread([&] { outcome = readCharacterFile(path); }))
+    if (!progress.runOnThread([&] { outcome = readCharacterFile(path, preparedPane.get()); }))
         return false;
 
     const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
@@ -218,21 +228,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         CharacterHistory::Change change(history, importing ? tr("Import Characters")
                                                            : tr("Open Characters"));
         change.touchEverything();
-        // Any change of the pane's width lays every line out again and
-        // gives each its own text layout, tens of megabytes for a large
-        // file. The scroll bar a long text brings narrows the pane: shown
-        // before the text arrives, it costs a layout of the few lines there
-        // are, and the text then keeps the width it was given.
-        QPlainTextEdit *pane = ui->characterSheet;
-        const bool barAsNeeded = pane->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
-        if (barAsNeeded)
-            pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         if (!importing) {
-            // The file's characters alone make the sheet: the pane's next
-            // text is theirs, and a thread puts it into a document while the
-            // records, the tree and the checks are made here.
-            const CharacterFile &file = outcome.file;
-            preparedPane = std::make_unique<PaneDocument>(pane, [&file] { return paneText(file); });
             clearSheet();
             charactersLayout = CharacterFileWriter::Layout{
                 outcome.file.tail, outcome.file.byteOrderMark, outcome.file.lineEnding};
@@ -241,13 +237,8 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         }
         {
             addFileCharacters(outcome.file);
-            // Unless the pane took it, the document goes before the file.
+            // Unless the pane took it.
             preparedPane.reset();
-            // Back once the pane has answered the new text (its own posted calls).
-            if (barAsNeeded)
-                QMetaObject::invokeMethod(
-                    pane, [pane] { pane->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); },
-                    Qt::QueuedConnection);
         }
         // The records hold what they need of the file; the rest goes before
         // the history takes its copy of the characters.

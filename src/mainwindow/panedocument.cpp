@@ -5,9 +5,14 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QThread>
+
+#include <atomic>
+#include <future>
+#include <optional>
 
 namespace {
 
@@ -85,7 +90,52 @@ void PaneDocument::followWidth(QPlainTextEdit *pane)
         setWidthThroughStandIn(pane, document);
 }
 
-PaneDocument::PaneDocument(QPlainTextEdit *pane, std::function<QString()> text)
+// What the thread and its owner share: the text once it comes, and whether
+// the owner still wants the document.
+struct PaneDocument::Filling
+{
+    std::promise<std::optional<QString>> text;
+    std::atomic<bool> given{false};
+    std::atomic<bool> stopped{false};
+    QString filledWith;
+};
+
+namespace {
+
+// The file's text as the pane shows its characters (see PaneDocument::fill).
+QString charactersText(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0) {
+        const qsizetype brace = text.lastIndexOf(QLatin1String("\n}"), end - 1);
+        if (brace < 0) {
+            end = text.startsWith(QLatin1Char('}')) ? 1 : 0;
+            break;
+        }
+        const qsizetype after = brace + 2;
+        if (after == text.size() || text.at(after) == u'\n') {
+            end = std::min(text.size(), after + 1);
+            break;
+        }
+        if (after + 1 < text.size() && text.at(after) == u'\r' && text.at(after + 1) == u'\n') {
+            end = after + 2;
+            break;
+        }
+        end = brace;
+    }
+    text.truncate(end);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+// Text goes into the document in slices that end at a line break, so that
+// a stop is heard soon.
+constexpr qsizetype sliceLength = 256 * 1024;
+
+} // namespace
+
+PaneDocument::PaneDocument(QPlainTextEdit *pane)
+    : filling(std::make_shared<Filling>())
 {
     const QTextDocument *shown = pane->document();
     auto *made = new QTextDocument;
@@ -106,12 +156,28 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane, std::function<QString()> text)
     made->rootFrame();
 
     QThread *main = QThread::currentThread();
-    worker.reset(QThread::create([this, made, main, text = std::move(text)] {
-        QString filled = text();
-        made->setPlainText(filled);
-        made->setModified(false);
+    worker.reset(QThread::create([made, main, filling = filling] {
+        const std::optional<QString> given = filling->text.get_future().get();
+        if (given && !filling->stopped) {
+            const QString text = charactersText(*given);
+            made->setUndoRedoEnabled(false);
+            QTextCursor cursor(made);
+            for (qsizetype from = 0; from < text.size() && !filling->stopped;) {
+                qsizetype to = std::min(text.size(), from + sliceLength);
+                if (to < text.size()) {
+                    const qsizetype lineEnd = text.indexOf(u'\n', to);
+                    to = lineEnd < 0 ? text.size() : lineEnd + 1;
+                }
+                cursor.movePosition(QTextCursor::End);
+                cursor.insertText(QStringView(text).mid(from, to - from).toString());
+                from = to;
+            }
+            made->setUndoRedoEnabled(true);
+            made->setModified(false);
+            if (!filling->stopped)
+                filling->filledWith = text;
+        }
         made->moveToThread(main);
-        filledWith = std::move(filled);
     }));
     made->moveToThread(worker.get());
     worker->start();
@@ -119,17 +185,28 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane, std::function<QString()> text)
 
 PaneDocument::~PaneDocument()
 {
+    filling->stopped = true;
+    if (!filling->given.exchange(true))
+        filling->text.set_value(std::nullopt);
     finish();
     delete document.data();
 }
 
+void PaneDocument::fill(QString fileText)
+{
+    if (!filling->given.exchange(true))
+        filling->text.set_value(std::move(fileText));
+}
+
 const QString &PaneDocument::finish()
 {
+    if (!filling->given.exchange(true))
+        filling->text.set_value(std::nullopt);
     if (!finished) {
         worker->wait();
         finished = true;
     }
-    return filledWith;
+    return filling->filledWith;
 }
 
 QTextDocument *PaneDocument::take()

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QPlainTextEdit;
@@ -26,16 +25,23 @@ class QThread;
 class PaneDocument
 {
 public:
-    // Starts filling a new document with what text() returns; text() runs
-    // on the thread, and must read only what nothing changes until
-    // finish() returns.
-    PaneDocument(QPlainTextEdit *pane, std::function<QString()> text);
-    // Waits for the thread, and deletes the document unless it was taken.
+    // Makes a new document and a thread that fills it once fill() hands
+    // it the text.
+    explicit PaneDocument(QPlainTextEdit *pane);
+    // Stops the filling, and deletes the document unless it was taken.
     ~PaneDocument();
     PaneDocument(const PaneDocument &) = delete;
     PaneDocument &operator=(const PaneDocument &) = delete;
 
-    // Waits until the document is filled; then the text it holds.
+    // From any thread, once: the text of a character file (without its
+    // byte-order mark). The document gets what the pane shows of the
+    // file's characters when the file is as Dynast writes it: the text up
+    // to the end of the last line that is a lone '}', with CR LF as one
+    // line break. Whether that is what the pane is to show is for the
+    // caller to compare (see finish()).
+    void fill(QString fileText);
+    // Waits until the document is filled; then the text it holds. Empty
+    // when fill() was never called.
     const QString &finish();
     // After finish(): the document, now of this thread, for the caller to
     // own. Null when taken already.
@@ -49,8 +55,9 @@ public:
     static void followWidth(QPlainTextEdit *pane);
 
 private:
+    struct Filling;
     QPointer<QTextDocument> document;
     std::unique_ptr<QThread> worker;
-    QString filledWith;
+    std::shared_ptr<Filling> filling;
     bool finished = false;
 };
