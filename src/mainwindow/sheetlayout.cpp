@@ -78,8 +78,9 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             return;
         }
     }
-    // The numbers of the blocks whose glyphs were kept may name other blocks
-    // now; those blocks let their glyphs go when they are laid out again.
+    // With blocks added or removed, the numbers of the blocks whose glyphs
+    // were kept may name other blocks now: they are forgotten, and those few
+    // blocks go on keeping their glyphs.
     glyphsKept.clear();
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     // The base class now counts as many blocks.
