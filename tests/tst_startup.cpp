@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTest>
 
@@ -23,6 +24,8 @@ private slots:
     void fusionAndBundleStyleSheet();
     void windowBuiltInsideTheFrame();
     void typingRepaintsOnlyWhatChanged();
+    void keyReleaseRepaintsTheFieldOnlyAfterABlink_data();
+    void keyReleaseRepaintsTheFieldOnlyAfterABlink();
 };
 
 namespace {
@@ -110,6 +113,48 @@ void TestStartup::typingRepaintsOnlyWhatChanged()
                             static_cast<QWidget *>(window->ui->tabWidget), window->ui->tab,
                             static_cast<QWidget *>(window->ui->groupBox)})
         QVERIFY2(!watch.painted.contains(around), qPrintable(around->objectName()));
+    qApp->setStyleSheet(QString());
+}
+
+void TestStartup::keyReleaseRepaintsTheFieldOnlyAfterABlink_data()
+{
+    QTest::addColumn<bool>("afterABlink");
+    // The cursor is still shown as the press drew it: nothing to repaint.
+    QTest::newRow("right after the press") << false;
+    // The cursor may have blinked since: the release shows it again.
+    QTest::newRow("half a blink after the press") << true;
+}
+
+// A keystroke in a field paints the field once, for the press; the release
+// repaints it only when the cursor can have blinked in between.
+void TestStartup::keyReleaseRepaintsTheFieldOnlyAfterABlink()
+{
+    QFETCH(bool, afterABlink);
+    Startup::applyTheme(*qApp);
+    WindowFrame frame;
+    auto *window = new MainWindow(frame.contentParent());
+    window->frame = &frame;
+    frame.setContent(window);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QLineEdit *name = window->ui->nameField;
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::qWait(50);
+    const QString before = name->text();
+
+    {
+        PaintWatch press;
+        QTest::keyPress(name, Qt::Key_B);
+        QTRY_VERIFY(press.painted.contains(name));
+    }
+    if (afterABlink)
+        QTest::qWait(QGuiApplication::styleHints()->cursorFlashTime() / 2 + 50);
+    PaintWatch release;
+    QTest::keyRelease(name, Qt::Key_B);
+    QTest::qWait(50);
+    QCOMPARE(release.painted.contains(name), afterABlink);
+    QCOMPARE(name->text(), before + QLatin1Char('b'));
     qApp->setStyleSheet(QString());
 }
 

@@ -37,6 +37,7 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     if (from == 0 && charsAdded >= document->characterCount() - 1) {
         widest = 0;
         widestBlock = -1;
+        glyphsKept.clear();
     }
     // The base class finds the last changed block from the removed and the
     // added length together, and answers any change of more than one block
@@ -51,13 +52,20 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         if (first.isValid() && last.isValid() &&
             last.blockNumber() - first.blockNumber() < laidOutAtOnce) {
             bool sameHeights = true;
+            QList<int> changed;
             for (QTextBlock block = first;; block = block.next()) {
                 const qreal heightBefore = blockBoundingRect(block).height();
+                // The lines being typed in are painted right after: they
+                // keep their glyphs, so that painting does not shape them
+                // again.
+                block.layout()->setCacheEnabled(true);
                 layOut(block);
+                changed.append(block.blockNumber());
                 sameHeights = sameHeights && blockBoundingRect(block).height() == heightBefore;
                 if (block == last)
                     break;
             }
+            releaseGlyphs(changed);
             if (!sameHeights) {
                 emit update(QRectF(0., -document->documentMargin(), 1000000000., 1000000000.));
                 return;
@@ -70,9 +78,28 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             return;
         }
     }
+    // With blocks added or removed, the numbers of the blocks whose glyphs
+    // were kept may name other blocks now: they are forgotten, and those few
+    // blocks go on keeping their glyphs.
+    glyphsKept.clear();
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     // The base class now counts as many blocks.
     knownBlocks = document->blockCount();
+}
+
+void SheetLayout::releaseGlyphs(const QList<int> &keep)
+{
+    for (const int number : std::as_const(glyphsKept)) {
+        if (keep.contains(number))
+            continue;
+        const QTextBlock block = document()->findBlockByNumber(number);
+        if (!block.isValid() || !block.layout()->cacheEnabled())
+            continue;
+        block.layout()->setCacheEnabled(false);
+        // Laid out again without the cache, it lets them go.
+        layOut(block);
+    }
+    glyphsKept = keep;
 }
 
 QRectF SheetLayout::blockBoundingRect(const QTextBlock &block) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 
@@ -43,6 +44,8 @@ private:
     qreal widthOf(const QTextBlock &block) const;
     void findWidest();
     qreal lineRoom() const;
+    // Lets the blocks whose glyphs were kept, other than keep, drop them.
+    void releaseGlyphs(const QList<int> &keep);
 
     QPointer<QWidget> viewport;
 
@@ -50,4 +53,6 @@ private:
     int knownBlocks = -1;
     qreal widest = 0;
     int widestBlock = -1;
+    // Numbers of the blocks laid out with their glyphs kept.
+    QList<int> glyphsKept;
 };

@@ -41,6 +41,11 @@ void connect(QObject *receiver)
 {
     QList<QObject *> objects = receiver->findChildren<QObject *>();
     objects.append(receiver);
+    // Every slot is matched against every object: the names are read once.
+    QList<QByteArray> objectNames;
+    objectNames.reserve(objects.size());
+    for (const QObject *object : std::as_const(objects))
+        objectNames.append(object->objectName().toLatin1());
 
     const QMetaObject *meta = receiver->metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
@@ -51,8 +56,9 @@ void connect(QObject *receiver)
 
         bool objectFound = false;
         bool connected = false;
-        for (QObject *object : std::as_const(objects)) {
-            const QByteArray objectName = object->objectName().toLatin1();
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            QObject *object = objects.at(i);
+            const QByteArray &objectName = objectNames.at(i);
             if (objectName.isEmpty() || name.size() <= 3 + objectName.size() + 1 ||
                 name.mid(3, objectName.size()) != objectName ||
                 name.at(3 + objectName.size()) != '_')

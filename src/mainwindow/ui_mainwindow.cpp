@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QIconEngine>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,7 +22,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -46,9 +51,60 @@ QLabel *makeLabel(QWidget *parent, const char *objectName)
     return label;
 }
 
+// A line edit that does not repaint its cursor on a key release that
+// changes nothing. QLineEdit restarts the cursor's blink on the press and
+// again on the release, and repaints the cursor each time: with the release
+// coming in a pass of the event loop of its own, as it does from a keyboard,
+// that is a second paint of the field, its rounded frame and its text for
+// every keystroke. When the press restarted the blink less than half a blink
+// ago, the cursor is still shown as the press drew it, and the release's
+// repaint would draw the same pixels: the blink is restarted, unpainted.
+class SheetLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        // An accepted press restarted the blink.
+        if (event->isAccepted())
+            blinkRestarted.start();
+        else
+            blinkRestarted.invalidate();
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        const int halfBlink = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+        const bool shownAsDrawn = blinkRestarted.isValid() && blinkRestarted.elapsed() < halfBlink;
+        blinkRestarted.invalidate();
+        const QSignalBlocker quiet(shownAsDrawn ? lineControl() : nullptr);
+        QLineEdit::keyReleaseEvent(event);
+    }
+
+private:
+    // The object that edits the line and asks the field for repaints.
+    QObject *lineControl()
+    {
+        if (!control) {
+            for (QObject *child : children()) {
+                if (child->inherits("QWidgetLineControl")) {
+                    control = child;
+                    break;
+                }
+            }
+        }
+        return control;
+    }
+
+    QObject *control = nullptr;
+    QElapsedTimer blinkRestarted;
+};
+
 QLineEdit *makeField(QWidget *parent, const char *objectName)
 {
-    auto *field = new QLineEdit(parent);
+    auto *field = new SheetLineEdit(parent);
     field->setObjectName(QString::fromLatin1(objectName));
     QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     field->setSizePolicy(policy);
