@@ -209,6 +209,9 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         return false;
 
     const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
+    // Nothing is opened: the document's filling stops before any question.
+    if (!outcome.error.isEmpty() || !outcome.file.ok())
+        preparedPane.reset();
     if (!outcome.error.isEmpty()) {
         QMessageBox::warning(this, title,
                              tr("Could not read \"%1\": %2\n\nNothing was changed.")
