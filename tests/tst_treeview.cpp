@@ -64,6 +64,8 @@ private slots:
     void textOnlyWhenReadable();
     void treeShownAtAnyZoom_data();
     void treeShownAtAnyZoom();
+    void handCursor_data();
+    void handCursor();
 };
 
 namespace {
@@ -790,6 +792,43 @@ void TestTreeView::treeShownAtAnyZoom()
     QCoreApplication::processEvents();
     QCOMPARE(boxShown(box), view->backgroundBrush().color());
     QCOMPARE(boxShown(husband->sceneBoundingRect()), QColor(78, 78, 78));
+}
+
+void TestTreeView::handCursor_data()
+{
+    QTest::addColumn<bool>("onToken");
+    QTest::addColumn<QPoint>("move");
+    QTest::newRow("click on a token") << true << QPoint();
+    QTest::newRow("drag a token") << true << QPoint(40, 30);
+    QTest::newRow("click on the background") << false << QPoint();
+    QTest::newRow("pan the background") << false << QPoint(40, 30);
+}
+
+// An open hand over the whole tree, tokens too, and a closed one while the
+// background is held; whatever the press and release did, the open hand
+// is back after them.
+void TestTreeView::handCursor()
+{
+    QFETCH(bool, onToken);
+    QFETCH(QPoint, move);
+
+    MainWindow window;
+    QVERIFY(showTree(window));
+    QWidget *viewport = viewOf(window)->viewport();
+    const CharacterToken *token = tokenOf(window, window.characters.first());
+    const QPoint from = onToken ? viewOf(window)->mapFromScene(token->sceneBoundingRect().center())
+                                : emptySpot(window);
+    QVERIFY(!from.isNull());
+    const QPointF home = token->pos();
+    QCOMPARE(viewport->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QCOMPARE(viewport->cursor().shape(), onToken ? Qt::OpenHandCursor : Qt::ClosedHandCursor);
+    if (!move.isNull())
+        QTest::mouseMove(viewport, from + move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + move);
+    QCOMPARE(viewport->cursor().shape(), Qt::OpenHandCursor);
+    // The token followed the pointer only when dragged.
+    QCOMPARE(token->pos() != home, onToken && !move.isNull());
 }
 
 QTEST_MAIN(TestTreeView)

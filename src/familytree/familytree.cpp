@@ -173,7 +173,8 @@ bool FamilyTree::placeIsFree(CharacterToken *probe, QPointF place,
     probe->setPos(place);
     const QRectF box(place, tokenSize);
     for (const QGraphicsItem *item : near) {
-        if (item->sceneBoundingRect().intersects(box) &&
+        // A cell's bounds are the area it stands for; it has no shape.
+        if (!TreeCells::isCell(item) && item->sceneBoundingRect().intersects(box) &&
             probe->collidesWithItem(item, Qt::IntersectsItemShape))
             return false;
     }
