@@ -41,6 +41,9 @@ LineItem::LineItem(const QPainterPath &path, const QPen &pen)
     : QGraphicsPathItem(path)
 {
     setPen(pen);
+    // Bounds or stroke asked for with the default pen are not the line's.
+    strokeKnown = boundsKnown = false;
+    stroke = QPainterPath();
     setFlag(ItemHasNoContents);
     placeSegments();
 }
@@ -49,8 +52,12 @@ void LineItem::setRoute(const QPainterPath &path)
 {
     if (path == this->path())
         return;
-    setPath(path);
+    // Forgotten first: Qt asks for the bounds of the old path before it
+    // takes the new one, and for the new bounds after.
     strokeKnown = false;
+    boundsKnown = false;
+    stroke = QPainterPath();
+    setPath(path);
     placeSegments();
     TreeCell::memberChanged(this);
 }
@@ -72,6 +79,16 @@ QPainterPath LineItem::shape() const
         strokeKnown = true;
     }
     return stroke;
+}
+
+QRectF LineItem::boundingRect() const
+{
+    if (!boundsKnown) {
+        bounds =
+            strokeKnown ? stroke.controlPointRect() : QGraphicsPathItem::shape().controlPointRect();
+        boundsKnown = true;
+    }
+    return bounds;
 }
 
 bool LineItem::contains(const QPointF &point) const

@@ -19,10 +19,14 @@ public:
     // Gives the line a new path; use this rather than setPath().
     void setRoute(const QPainterPath &path);
 
-    // The stroked path, made once per route: Qt strokes it afresh at every
-    // call, and every look-up of the items under a point asks each line
-    // whose bounds hold the point.
+    // The stroked path, made when first asked for and then kept for the
+    // route: Qt strokes it afresh at every call, and every look-up of the
+    // items under a point asks each line whose bounds hold the point. Most
+    // lines are never asked, so it is not kept before.
     QPainterPath shape() const override;
+    // The bounds of the stroked path, as Qt gives them, without keeping the
+    // stroke: every line is asked for these as soon as it is made.
+    QRectF boundingRect() const override;
     // The rectangles the segments fill, in scene coordinates.
     QList<QRectF> strips() const;
 
@@ -35,4 +39,6 @@ private:
     QList<LineSegment *> segments;
     mutable QPainterPath stroke;
     mutable bool strokeKnown = false;
+    mutable QRectF bounds;
+    mutable bool boundsKnown = false;
 };
