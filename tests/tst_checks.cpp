@@ -305,7 +305,7 @@ void TestChecks::messages()
     const Sheet sheet(characters);
     const QList<Problem> problems = fullCheck(sheet.map, {});
     QCOMPARE(problems.size(), 1);
-    QCOMPARE(problems.first().message, message);
+    QCOMPARE(problems.first().message(), message);
 }
 
 void TestChecks::incrementalMatchesFullCheck_data()

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -94,6 +93,7 @@ private slots:
     void saveWithProblemsSaysSo();
     void outsideReferencesAreNoErrors();
     void doubleClickShowsTheBlock();
+    void keysAndScrollingPickTheShownRow();
     void selectingATwinFindsItsOwnBlock();
 
 private:
@@ -262,7 +262,7 @@ void TestProblems::headerCountsAndFolds()
     w.verifyCurrent();
 
     QToolButton *header = w.panel()->header();
-    QListView *list = w.panel()->list();
+    ProblemsList *list = w.panel()->list();
     const int sheetHeight = w.main->ui->characterSheet->height();
     QTest::mouseClick(header, Qt::LeftButton);
     QVERIFY(!list->isVisible());
@@ -360,7 +360,7 @@ void TestProblems::doubleClickShowsTheBlock()
     const QString header = "c_2 = {";
     QVERIFY(!pane->cursorForPosition(QPoint(5, 5)).block().text().startsWith(header));
 
-    QListView *list = w.panel()->list();
+    ProblemsList *list = w.panel()->list();
     const QRect rect = list->visualRect(w.model()->index(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
@@ -376,6 +376,70 @@ void TestProblems::doubleClickShowsTheBlock()
     QCOMPARE(w.main->ui->tabWidget->currentWidget(), w.main->ui->tab);
     QCOMPARE(pane->textCursor().block().text(), QString("c_3 = {"));
     QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+}
+
+// Forty problems in a list that shows a few: the keys move the current row
+// and scroll it into view, and what is activated is the row under the
+// pointer or the current one, wherever the list is scrolled.
+void TestProblems::keysAndScrollingPickTheShownRow()
+{
+    QByteArray text;
+    for (int i = 10; i < 50; ++i)
+        text +=
+            QStringLiteral("c_%1 = { name = N%1 1080.2.30 = { birth = yes } }\n").arg(i).toUtf8();
+    const QString path = tmp.filePath("forty-bad.txt");
+    writeFile(path, text);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    w.open(path);
+    QCOMPARE(w.rows(), 40);
+    ProblemsList *list = w.panel()->list();
+    QSignalSpy picked(w.panel(), &ProblemsPanel::problemActivated);
+    const auto idOf = [&](int row) {
+        return w.model()
+            ->index(row)
+            .data(ProblemListModel::CharacterIdsRole)
+            .toStringList()
+            .first();
+    };
+    const auto shown = [&](int row) {
+        const QRect rect = list->visualRect(w.model()->index(row));
+        return list->viewport()->rect().contains(rect) && list->indexAt(rect.center()).row() == row;
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(w.model()->index(1)).center());
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(list->selectionModel()->selectedIndexes(), {w.model()->index(1)});
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 39);
+    QVERIFY(shown(39));
+    QVERIFY(!shown(0));
+    QCOMPARE(list->selectionModel()->selectedIndexes(), {w.model()->index(39)});
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(picked.count(), 1);
+    QCOMPARE(picked.last().first().toString(), idOf(39));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_PageUp);
+    const int up = list->currentIndex().row();
+    QVERIFY(up > 0 && up < 39);
+    QVERIFY(shown(up));
+    // A row above the current one, in view after the scroll.
+    const QModelIndex above = list->indexAt(QPoint(5, 2));
+    QVERIFY(above.isValid() && above.row() <= up && above.row() > 0);
+    const QPoint at = list->visualRect(above).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(picked.last().first().toString(), idOf(above.row()));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(shown(0));
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
 }
 
 // Two blocks under one script id: each character is shown at its own.

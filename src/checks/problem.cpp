@@ -1,5 +1,73 @@
 #include "checks/problem.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+QString text(const char *sentence)
+{
+    return QCoreApplication::translate("ProblemChecker", sentence);
+}
+
+} // namespace
+
+QString Problem::message() const
+{
+    const auto arg = [this](qsizetype n) { return details.value(n); };
+    switch (kind) {
+    case Kind::DuplicateScriptId:
+        return text("%1 characters share the script id %2.").arg(characterIds.size()).arg(arg(0));
+    case Kind::UnknownReference:
+        return text("%1 names %2 as %3, but no character has that id and it is not marked as "
+                    "from outside.")
+            .arg(arg(0), arg(1), arg(2));
+    case Kind::InvalidDate:
+        return text("The %1 date %2 of %3 does not exist in the game's calendar.")
+            .arg(arg(0), arg(1), arg(2));
+    case Kind::DeathBeforeBirth:
+        return text("%1 dies on %2, before being born on %3.").arg(arg(0), arg(1), arg(2));
+    case Kind::BornBeforeParent:
+        return text("%1 is born before their %2 %3.").arg(arg(0), arg(1), arg(2));
+    case Kind::BornAfterFatherDeath:
+        return text("%1 is born more than a year after the death of their father %2.")
+            .arg(arg(0), arg(1));
+    case Kind::BornAfterMotherDeath:
+        return text("%1 is born after the death of their mother %2.").arg(arg(0), arg(1));
+    case Kind::OwnAncestor:
+        return characterIds.size() == 1 ? text("%1 is their own ancestor.").arg(arg(0))
+                                        : text("%1 are their own ancestors.").arg(arg(0));
+    case Kind::FemaleFather:
+        return text("%1 has %2 as father, who is female.").arg(arg(0), arg(1));
+    case Kind::MaleMother:
+        return text("%1 has %2 as mother, who is not female.").arg(arg(0), arg(1));
+    case Kind::TwoEducations:
+        return text("%1 has more than one education trait: %2.").arg(arg(0), arg(1));
+    case Kind::TwoCongenitalGrades:
+        return text("%1 has more than one grade of %2: %3.").arg(arg(0), arg(1), arg(2));
+    case Kind::MarriageAfterDeath:
+        return text("%1 and %2 marry on %3, after %4.").arg(arg(0), arg(1), arg(2), arg(3));
+    case Kind::UndatedMarriage:
+        return text("The marriage of %1 and %2 has no date, because %3.")
+            .arg(arg(0), arg(1), arg(2));
+    case Kind::DotInScriptId:
+        return text("%1 has a '.' in its script id, so other scripts cannot refer to it.")
+            .arg(arg(0));
+    case Kind::YoungParent:
+        return text("%1 is born when their %2 %3 is younger than 14.").arg(arg(0), arg(1), arg(2));
+    case Kind::OldAtDeath:
+        return text("%1 dies at over 110 years of age.").arg(arg(0));
+    case Kind::OldAlive:
+        return text("%1 has no death date and is over 110 years old by the latest date in the "
+                    "file.")
+            .arg(arg(0));
+    case Kind::OneSidedMarriage:
+        return text("%1 is married to %2, but %2 has no add_spouse for %1.").arg(arg(0), arg(1));
+    case Kind::EmptyName:
+        return text("%1 has no name.").arg(arg(0));
+    }
+    return {};
+}
+
 Problem::Severity Problem::severityOf(Kind kind)
 {
     return kind < Kind::DotInScriptId ? Severity::Error : Severity::Warning;
@@ -13,5 +81,6 @@ bool operator<(const Problem &a, const Problem &b)
         return a.characterIds < b.characterIds;
     if (a.kind != b.kind)
         return a.kind < b.kind;
-    return a.message < b.message;
+    // Only two problems of one kind about the same characters get this far.
+    return a.details != b.details && a.message() < b.message();
 }

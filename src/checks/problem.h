@@ -44,15 +44,20 @@ public:
     // The character ids involved; the first is the one to select when the
     // problem is picked.
     QStringList characterIds;
-    // One English sentence naming the characters by script id.
-    QString message;
+    // What the sentence names besides its kind, in its order: script ids as
+    // they were when the problem was found, dates as written, trait names.
+    QStringList details;
+
+    // One English sentence naming the characters by script id, built when
+    // it is asked for.
+    QString message() const;
 
     Severity severity() const { return severityOf(kind); }
     static Severity severityOf(Kind kind);
 
     friend bool operator==(const Problem &a, const Problem &b)
     {
-        return a.kind == b.kind && a.characterIds == b.characterIds && a.message == b.message;
+        return a.kind == b.kind && a.characterIds == b.characterIds && a.details == b.details;
     }
     friend bool operator!=(const Problem &a, const Problem &b) { return !(a == b); }
     // Errors first, then by the characters involved.
@@ -60,3 +65,4 @@ public:
 };
 
 Q_DECLARE_METATYPE(Problem)
+Q_DECLARE_TYPEINFO(Problem, Q_RELOCATABLE_TYPE);

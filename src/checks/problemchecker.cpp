@@ -399,8 +399,8 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
 {
     const QString &self = own.scriptId;
     QList<Problem> problems;
-    const auto report = [&](Kind kind, QStringList ids, QString message) {
-        problems.append(Problem{kind, std::move(ids), std::move(message)});
+    const auto report = [&](Kind kind, QStringList ids, QStringList details) {
+        problems.append(Problem{kind, std::move(ids), std::move(details)});
     };
     // The problems of this record alone share one list of ids.
     QStringList alone;
@@ -411,19 +411,17 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     };
 
     if (self.contains(QLatin1Char('.'))) {
-        report(Kind::DotInScriptId, onlySelf(),
-               tr("%1 has a '.' in its script id, so other scripts cannot refer to it.").arg(self));
+        report(Kind::DotInScriptId, onlySelf(), {self});
     }
     if (character.name.trimmed().isEmpty())
-        report(Kind::EmptyName, onlySelf(), tr("%1 has no name.").arg(self));
+        report(Kind::EmptyName, onlySelf(), {self});
 
     const auto dateOf = [&](const QString &text, qint64 value, bool isBirth) {
         if (text.isEmpty())
             return GameCalendar::invalid;
         if (value == GameCalendar::invalid) {
             report(Kind::InvalidDate, onlySelf(),
-                   tr("The %1 date %2 of %3 does not exist in the game's calendar.")
-                       .arg(isBirth ? tr("birth") : tr("death"), text, self));
+                   {isBirth ? tr("birth") : tr("death"), text, self});
         } else {
             dates->append(value);
         }
@@ -433,21 +431,16 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     const qint64 death = dateOf(character.death, own.death, false);
     if (birth >= 0 && death >= 0) {
         if (death < birth) {
-            report(Kind::DeathBeforeBirth, onlySelf(),
-                   tr("%1 dies on %2, before being born on %3.")
-                       .arg(self, character.death, character.birth));
+            report(Kind::DeathBeforeBirth, onlySelf(), {self, character.death, character.birth});
         } else if (death > birth + GameCalendar::years(110)) {
-            report(Kind::OldAtDeath, onlySelf(), tr("%1 dies at over 110 years of age.").arg(self));
+            report(Kind::OldAtDeath, onlySelf(), {self});
         }
     }
 
     const auto unknown = [&](const QString &other, const QString &role) {
         if (m_outside.contains(other))
             return;
-        report(Kind::UnknownReference, onlySelf(),
-               tr("%1 names %2 as %3, but no character has that id and it is not marked as "
-                  "from outside.")
-                   .arg(self, other, role));
+        report(Kind::UnknownReference, onlySelf(), {self, other, role});
     };
 
     for (const bool isFather : {true, false}) {
@@ -465,35 +458,27 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         const auto other = [parent] { return parent->scriptId; };
         const bool female = parent->female;
         if (isFather && female) {
-            report(Kind::FemaleFather, {id, parentId},
-                   tr("%1 has %2 as father, who is female.").arg(self, other()));
+            report(Kind::FemaleFather, {id, parentId}, {self, other()});
         } else if (!isFather && !female) {
-            report(Kind::MaleMother, {id, parentId},
-                   tr("%1 has %2 as mother, who is not female.").arg(self, other()));
+            report(Kind::MaleMother, {id, parentId}, {self, other()});
         }
         if (birth < 0)
             continue;
         const qint64 parentBirth = parent->birth;
         if (parentBirth >= 0) {
             if (birth < parentBirth) {
-                report(Kind::BornBeforeParent, {id, parentId},
-                       tr("%1 is born before their %2 %3.").arg(self, role(), other()));
+                report(Kind::BornBeforeParent, {id, parentId}, {self, role(), other()});
             } else if (birth < parentBirth + GameCalendar::years(14)) {
-                report(Kind::YoungParent, {id, parentId},
-                       tr("%1 is born when their %2 %3 is younger than 14.")
-                           .arg(self, role(), other()));
+                report(Kind::YoungParent, {id, parentId}, {self, role(), other()});
             }
         }
         const qint64 parentDeath = parent->death;
         if (parentDeath < 0)
             continue;
         if (isFather && birth > parentDeath + GameCalendar::years(1)) {
-            report(Kind::BornAfterFatherDeath, {id, parentId},
-                   tr("%1 is born more than a year after the death of their father %2.")
-                       .arg(self, other()));
+            report(Kind::BornAfterFatherDeath, {id, parentId}, {self, other()});
         } else if (!isFather && birth > parentDeath) {
-            report(Kind::BornAfterMotherDeath, {id, parentId},
-                   tr("%1 is born after the death of their mother %2.").arg(self, other()));
+            report(Kind::BornAfterMotherDeath, {id, parentId}, {self, other()});
         }
     }
 
@@ -509,15 +494,12 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
     }
     if (educations.size() > 1) {
-        report(Kind::TwoEducations, onlySelf(),
-               tr("%1 has more than one education trait: %2.")
-                   .arg(self, educations.join(QStringLiteral(", "))));
+        report(Kind::TwoEducations, onlySelf(), {self, educations.join(QStringLiteral(", "))});
     }
     for (auto it = grades.cbegin(); it != grades.cend(); ++it) {
         if (it->size() > 1) {
             report(Kind::TwoCongenitalGrades, onlySelf(),
-                   tr("%1 has more than one grade of %2: %3.")
-                       .arg(self, it.key(), it->join(QStringLiteral(", "))));
+                   {self, it.key(), it->join(QStringLiteral(", "))});
         }
     }
 
@@ -533,8 +515,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         const auto other = [spouse] { return spouse->scriptId; };
         const bool mutual = spouse->spouseIds.contains(id);
         if (!mutual) {
-            report(Kind::OneSidedMarriage, {id, spouseId},
-                   tr("%1 is married to %2, but %2 has no add_spouse for %1.").arg(self, other()));
+            report(Kind::OneSidedMarriage, {id, spouseId}, {self, other()});
         }
 
         // The date the writer puts on the add_spouse line: 16 years after the
@@ -559,9 +540,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
                 character.birth.isEmpty() && !spouse->birthGiven
                     ? tr("neither has a birth date")
                     : tr("%1 has no birth date").arg(character.birth.isEmpty() ? self : other());
-            report(Kind::UndatedMarriage, {id, spouseId},
-                   tr("The marriage of %1 and %2 has no date, because %3.")
-                       .arg(self, other(), reason));
+            report(Kind::UndatedMarriage, {id, spouseId}, {self, other(), reason});
             continue;
         }
         if (married < 0)
@@ -573,8 +552,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
             const QString dead = afterOwn && afterSpouse ? tr("both have died")
                                  : afterOwn              ? tr("%1 has died").arg(self)
                                                          : tr("%1 has died").arg(other());
-            report(Kind::MarriageAfterDeath, {id, spouseId},
-                   tr("%1 and %2 marry on %3, after %4.").arg(self, other(), date(), dead));
+            report(Kind::MarriageAfterDeath, {id, spouseId}, {self, other(), date(), dead});
         }
     }
     // Kept for as long as the record has them: without room to grow.
@@ -631,8 +609,7 @@ void ProblemChecker::refreshDuplicate(const QString &scriptId)
     }
     QStringList sorted(ids.cbegin(), ids.cend());
     sorted.sort();
-    const Problem after{Kind::DuplicateScriptId, sorted,
-                        tr("%1 characters share the script id %2.").arg(ids.size()).arg(scriptId)};
+    const Problem after{Kind::DuplicateScriptId, sorted, {scriptId}};
     replace(before, &after);
     m_duplicates.insert(scriptId, after);
 }
@@ -643,10 +620,7 @@ Problem ProblemChecker::cycleProblem(const QStringList &members) const
     names.reserve(members.size());
     for (const QString &member : members)
         names.append(nameOf(member));
-    const QString message = members.size() == 1
-                                ? tr("%1 is their own ancestor.").arg(names.first())
-                                : tr("%1 are their own ancestors.").arg(nameList(names));
-    return Problem{Kind::OwnAncestor, members, message};
+    return Problem{Kind::OwnAncestor, members, {nameList(names)}};
 }
 
 void ProblemChecker::setCycle(const QStringList &members)
@@ -855,11 +829,7 @@ void ProblemChecker::refreshOldAlive(const QSet<QString> &touched)
             }
             continue;
         }
-        const Problem after{Kind::OldAlive,
-                            {id},
-                            tr("%1 has no death date and is over 110 years old by the latest "
-                               "date in the file.")
-                                .arg(known->scriptId)};
+        const Problem after{Kind::OldAlive, {id}, {known->scriptId}};
         replace(before, &after);
         m_oldAlive.insert(id, after);
     }

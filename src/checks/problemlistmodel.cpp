@@ -68,10 +68,10 @@ QVariant ProblemListModel::data(const QModelIndex &index, int role) const
     const Problem &problem = m_problems.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return tr("%1: %2").arg(scriptIds(problem).join(QStringLiteral(", ")), problem.message);
+        return tr("%1: %2").arg(scriptIds(problem).join(QStringLiteral(", ")), problem.message());
     case Qt::ToolTipRole:
     case MessageRole:
-        return problem.message;
+        return problem.message();
     case SeverityRole:
         return QVariant::fromValue(problem.severity());
     case CharacterIdsRole:
