@@ -47,6 +47,26 @@ protected:
     }
 };
 
+// The program's window as main() builds it, under the theme and shown, with
+// the focus in the name field and the focus change painted; null if it did
+// not come up.
+MainWindow *showThemedWithNameFocus(WindowFrame &frame)
+{
+    Startup::applyTheme(*qApp);
+    auto *window = new MainWindow(frame.contentParent());
+    window->frame = &frame;
+    frame.setContent(window);
+    frame.show();
+    if (!QTest::qWaitForWindowExposed(&frame))
+        return nullptr;
+    QLineEdit *name = window->ui->nameField;
+    name->setFocus();
+    if (!QTest::qWaitFor([name] { return name->hasFocus(); }))
+        return nullptr;
+    QTest::qWait(50);
+    return window;
+}
+
 } // namespace
 
 void TestStartup::fusionAndBundleStyleSheet()
@@ -93,17 +113,10 @@ void TestStartup::windowBuiltInsideTheFrame()
 // tabs and the frame around them.
 void TestStartup::typingRepaintsOnlyWhatChanged()
 {
-    Startup::applyTheme(*qApp);
     WindowFrame frame;
-    auto *window = new MainWindow(frame.contentParent());
-    window->frame = &frame;
-    frame.setContent(window);
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    MainWindow *window = showThemedWithNameFocus(frame);
+    QVERIFY(window);
     QLineEdit *name = window->ui->nameField;
-    name->setFocus();
-    QTRY_VERIFY(name->hasFocus());
-    QTest::qWait(50);
 
     PaintWatch watch;
     QTest::keyClick(name, Qt::Key_A);
@@ -130,17 +143,10 @@ void TestStartup::keyReleaseRepaintsTheFieldOnlyAfterABlink_data()
 void TestStartup::keyReleaseRepaintsTheFieldOnlyAfterABlink()
 {
     QFETCH(bool, afterABlink);
-    Startup::applyTheme(*qApp);
     WindowFrame frame;
-    auto *window = new MainWindow(frame.contentParent());
-    window->frame = &frame;
-    frame.setContent(window);
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    MainWindow *window = showThemedWithNameFocus(frame);
+    QVERIFY(window);
     QLineEdit *name = window->ui->nameField;
-    name->setFocus();
-    QTRY_VERIFY(name->hasFocus());
-    QTest::qWait(50);
     const QString before = name->text();
 
     {
