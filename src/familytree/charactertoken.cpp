@@ -87,48 +87,6 @@ void CharacterToken::setHighlighted(bool on)
     TreeCell::memberChanged(this);
 }
 
-void CharacterToken::relationshipsChanged()
-{
-    if (hub)
-        emit hub->relationshipsChanged();
-}
-
-void CharacterToken::spousesSet(const QString &character1Id, const QString &character2Id)
-{
-    if (hub)
-        emit hub->spousesSet(character1Id, character2Id);
-}
-
-void CharacterToken::parentSet(const QString &character1Id, const QString &character2Id)
-{
-    if (hub)
-        emit hub->parentSet(character1Id, character2Id);
-}
-
-void CharacterToken::tokenMoved()
-{
-    if (hub)
-        emit hub->tokenMoved(this);
-}
-
-void CharacterToken::removeSpousesRequested(const QString &characterId)
-{
-    if (hub)
-        emit hub->removeSpousesRequested(characterId);
-}
-
-void CharacterToken::removeParentsRequested(const QString &characterId)
-{
-    if (hub)
-        emit hub->removeParentsRequested(characterId);
-}
-
-void CharacterToken::removeCharacterRequested(const QString &characterId)
-{
-    if (hub)
-        emit hub->removeCharacterRequested(characterId);
-}
-
 void CharacterToken::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsObject::mousePressEvent(event);
@@ -180,13 +138,13 @@ bool CharacterToken::offerRemoval(const QPoint &screenPos)
     QAction *removeCharacter = menu.addAction(tr("Remove character"));
     QAction *chosen = menu.exec(screenPos);
     if (chosen == removeSpouses) {
-        removeSpousesRequested(character->id);
-        relationshipsChanged();
+        emit removeSpousesRequested(character->id);
+        emit relationshipsChanged();
     } else if (chosen == removeParents) {
-        removeParentsRequested(character->id);
-        relationshipsChanged();
+        emit removeParentsRequested(character->id);
+        emit relationshipsChanged();
     } else if (chosen == removeCharacter) {
-        removeCharacterRequested(character->id);
+        emit removeCharacterRequested(character->id);
         return false;
     }
     return true;
@@ -213,8 +171,8 @@ void CharacterToken::linkAsSpouses(CharacterToken *other)
     // Left of the spouse with a gap of 20; the move re-routes this token's
     // lines before the new one is drawn.
     setPos(other->pos().x() - 120, other->pos().y());
-    spousesSet(a->id, b->id);
-    relationshipsChanged();
+    emit spousesSet(a->id, b->id);
+    emit relationshipsChanged();
 }
 
 void CharacterToken::linkAsChildOf(CharacterToken *other)
@@ -225,8 +183,8 @@ void CharacterToken::linkAsChildOf(CharacterToken *other)
         character->motherId = parent->id;
     else
         character->fatherId = parent->id;
-    parentSet(character->id, parent->id);
-    relationshipsChanged();
+    emit parentSet(character->id, parent->id);
+    emit relationshipsChanged();
 }
 
 QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &value)
@@ -239,6 +197,6 @@ QVariant CharacterToken::itemChange(GraphicsItemChange change, const QVariant &v
     if (change == ItemPositionHasChanged)
         TreeCell::memberMoved(this);
     if (change == ItemPositionHasChanged)
-        tokenMoved();
+        emit tokenMoved(character->id);
     return QGraphicsObject::itemChange(change, value);
 }

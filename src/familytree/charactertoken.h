@@ -4,39 +4,12 @@
 #include <QString>
 
 struct Character;
-class CharacterToken;
 class QGraphicsSceneMouseEvent;
-
-// What the tokens of a tree ask of whoever shows it, from one object for
-// all of them: a token has no connections of its own (seven each took about
-// 1 KB a token).
-class TokenSignals : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-    // Whether the window has connected to these signals yet.
-    bool connected = false;
-
-signals:
-    void relationshipsChanged();
-    void spousesSet(QString character1Id, QString character2Id);
-    void parentSet(QString character1Id, QString character2Id);
-    void tokenMoved(CharacterToken *token);
-    void removeSpousesRequested(QString characterId);
-    void removeParentsRequested(QString characterId);
-    // Asked for from the token's menu; the receiver must not delete the
-    // token before the event that asked has returned (connect it queued).
-    void removeCharacterRequested(QString characterId);
-};
 
 // The box of one character in the family tree. Dropping it on another token
 // links the two (spouses, or this one as the other's child); a right click
 // offers to remove its links. The token edits only the two records' link
-// fields and asks the main window for everything else through the tree's
-// TokenSignals.
+// fields and asks the main window for everything else through its signals.
 class CharacterToken : public QGraphicsObject
 {
     Q_OBJECT
@@ -62,18 +35,16 @@ public:
 
     Character *const character; // not owned
 
-    // Where the token's requests go; without it they go nowhere. The object
-    // must outlive the token (a child of its scene does).
-    void setSignals(TokenSignals *hub) { this->hub = hub; }
-
-    // Each emits the signal of that name of the token's TokenSignals.
+signals:
     void relationshipsChanged();
-    void spousesSet(const QString &character1Id, const QString &character2Id);
-    void parentSet(const QString &character1Id, const QString &character2Id);
-    void tokenMoved();
-    void removeSpousesRequested(const QString &characterId);
-    void removeParentsRequested(const QString &characterId);
-    void removeCharacterRequested(const QString &characterId);
+    void spousesSet(QString character1Id, QString character2Id);
+    void parentSet(QString character1Id, QString character2Id);
+    void tokenMoved(QString characterId);
+    void removeSpousesRequested(QString characterId);
+    void removeParentsRequested(QString characterId);
+    // Asked for from the token's menu; the receiver must not delete the
+    // token before the event that asked has returned (connect it queued).
+    void removeCharacterRequested(QString characterId);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -87,6 +58,5 @@ private:
     void linkAsSpouses(CharacterToken *other);
     void linkAsChildOf(CharacterToken *other);
 
-    TokenSignals *hub = nullptr;
     bool highlighted = false;
 };

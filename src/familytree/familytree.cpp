@@ -58,14 +58,6 @@ FamilyTree::FamilyTree(const CharacterMap &records)
     , placement(tokenSize)
 {}
 
-void FamilyTree::setScene(QGraphicsScene *scene)
-{
-    this->scene = scene;
-    cells.setScene(scene);
-    // Deleted with the scene, after the scene's items.
-    hub = new TokenSignals(scene);
-}
-
 FamilyTree::~FamilyTree()
 {
     if (overview)

@@ -15,7 +15,6 @@
 #include <functional>
 
 class CharacterToken;
-class TokenSignals;
 class TreeOverview;
 class QGraphicsItem;
 class QGraphicsPathItem;
@@ -42,10 +41,11 @@ public:
     FamilyTree &operator=(const FamilyTree &) = delete;
 
     // The scene the tokens and lines live in; set once, before any token.
-    void setScene(QGraphicsScene *scene);
-    // Where every token of the tree sends its requests (a child of the
-    // scene); null before setScene().
-    TokenSignals *tokenSignals() const { return hub; }
+    void setScene(QGraphicsScene *scene)
+    {
+        this->scene = scene;
+        cells.setScene(scene);
+    }
     // Shows the scene in view, which scrolls over everything the tree covers.
     void showIn(QGraphicsView *view);
     // The area the tokens and lines cover now, without asking every item.
@@ -127,7 +127,6 @@ private:
 
     const CharacterMap &records;
     QGraphicsScene *scene = nullptr;
-    TokenSignals *hub = nullptr;
     // The items of the scene that hold the tokens and lines.
     TreeCells cells;
     // What the view shows when zoomed far out.
