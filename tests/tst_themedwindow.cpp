@@ -5,6 +5,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -91,6 +92,7 @@ private slots:
     void statusMessageIsReadable();
     void checkedTraitButtonsStandOut_data();
     void checkedTraitButtonsStandOut();
+    void problemsListIsInTheTheme();
 };
 
 void TestThemedWindow::initTestCase()
@@ -114,6 +116,22 @@ void TestThemedWindow::statusMessageIsReadable()
         text.pixels >= 40 && text.largest >= 150,
         qPrintable(
             QStringLiteral("%1 pixels changed, by %2 at most").arg(text.pixels).arg(text.largest)));
+}
+
+// The problems list, empty or not, is the theme's dark surface, not the
+// platform's white base.
+void TestThemedWindow::problemsListIsInTheTheme()
+{
+    ThemedWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window.frame));
+    auto *list = window.main->findChild<QAbstractItemView *>(QStringLiteral("problemsList"));
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->model()->rowCount(), 0);
+    const QImage shot = window.shot(list->viewport());
+    const QPoint middle(shot.width() / 2, shot.height() / 2);
+    QVERIFY2(colourDistance(shot.pixel(middle), qRgb(33, 33, 33)) < 10,
+             qPrintable(QColor(shot.pixel(middle)).name()));
 }
 
 void TestThemedWindow::checkedTraitButtonsStandOut_data()
