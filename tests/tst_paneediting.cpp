@@ -12,6 +12,7 @@
 #include "support/treefixture.h"
 
 #include <QAction>
+#include <QHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -467,20 +468,21 @@ void TestPaneEditing::changeAwayFromThePane(const QString &kind)
         ui->familyTreeView->centerOn(
             alix->sceneBoundingRect().united(hugh->sceneBoundingRect()).center());
     }
-    if (kind == "name")
-        field(ui->nameField);
-    else if (kind == "dna")
-        field(ui->dnaField);
-    else if (kind == "religion")
-        field(ui->religionField);
-    else if (kind == "culture")
-        field(ui->cultureField);
-    else if (kind == "dynasty")
-        field(ui->dynField);
-    else if (kind == "birth")
-        field(ui->bdayField);
-    else if (kind == "death")
-        field(ui->deathdayField);
+    const QHash<QString, QLineEdit *> fields{
+        {"name", ui->nameField},       {"dna", ui->dnaField},     {"religion", ui->religionField},
+        {"culture", ui->cultureField}, {"dynasty", ui->dynField}, {"birth", ui->bdayField},
+        {"death", ui->deathdayField}};
+    const QHash<QString, QAction *> actions{
+        {"character index", ui->actionChange_character_index},
+        {"toggle dna field", ui->actionToggle_DNA_field},
+        {"toggle death field", ui->actionToggle_Death_date_field},
+        {"reload", ui->actionReload_Text_not_file},
+        {"open", ui->actionOpen_Characters},
+        {"import", ui->actionImport_Characters}};
+    if (QLineEdit *edit = fields.value(kind))
+        field(edit);
+    else if (QAction *action = actions.value(kind))
+        action->trigger();
     else if (kind == "female")
         QTest::mouseClick(ui->female_checkBox, Qt::LeftButton, {},
                           ui->female_checkBox->rect().bottomLeft() + QPoint(8, -8));
@@ -498,18 +500,6 @@ void TestPaneEditing::changeAwayFromThePane(const QString &kind)
         QTest::mouseClick(button, Qt::LeftButton);
     } else if (kind == "add character")
         QTest::mouseClick(ui->addCharacter, Qt::LeftButton);
-    else if (kind == "character index")
-        ui->actionChange_character_index->trigger();
-    else if (kind == "toggle dna field")
-        ui->actionToggle_DNA_field->trigger();
-    else if (kind == "toggle death field")
-        ui->actionToggle_Death_date_field->trigger();
-    else if (kind == "reload")
-        ui->actionReload_Text_not_file->trigger();
-    else if (kind == "open")
-        ui->actionOpen_Characters->trigger();
-    else if (kind == "import")
-        ui->actionImport_Characters->trigger();
     else if (kind == "close the window") {
         QVERIFY(!frame->close());
         QVERIFY(frame->isVisible());
