@@ -7,10 +7,16 @@
 #include "layout/ordering.h"
 
 #include <QList>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace TreeLayout {
 
@@ -33,9 +39,42 @@ FamilyGraph familyGraph(const FamilyGraph &graph, const QList<int> &members)
     return family;
 }
 
+// One family laid out on its own: its places, and the span they take.
+struct FamilyPlaces
+{
+    Placement placement;
+    qreal left = 0;
+    qreal width = 0;
+};
+
+FamilyPlaces arrangeFamily(const FamilyGraph &one)
+{
+    const QList<int> layers = assignLayers(one);
+    // Up to a few thousand persons, candidate orders are placed and their
+    // real lines counted; beyond that the count on the order alone has to
+    // do, to keep within time.
+    RowsJudge judge;
+    if (one.size() <= judgedFamilySize)
+        judge = [&one](const Rows &rows) {
+            return qint64(countCrossings(connectorLines(one, assignCoordinates(one, rows))));
+        };
+    FamilyPlaces result;
+    result.placement = assignCoordinates(one, orderRows(one, layers, judge));
+    clearLines(one, result.placement);
+    qreal minX = std::numeric_limits<qreal>::max();
+    qreal maxX = std::numeric_limits<qreal>::lowest();
+    for (const QPointF &point : std::as_const(result.placement)) {
+        minX = std::min(minX, point.x());
+        maxX = std::max(maxX, point.x() + one.tokenSize().width());
+    }
+    result.left = minX;
+    result.width = maxX - minX;
+    return result;
+}
+
 } // namespace
 
-QHash<QString, QPointF> arrange(const FamilyGraph &graph)
+QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool> *stop)
 {
     const QSizeF size = graph.tokenSize();
     const QList<int> family = families(graph);
@@ -46,36 +85,65 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph)
         members[family[person]].append(person);
     }
 
+    QList<int> loners;
+    QList<int> linked; // families of more than one, in order
+    for (int number = 0; number < members.size(); ++number) {
+        if (members[number].size() == 1)
+            loners.append(members[number].first());
+        else
+            linked.append(number);
+    }
+
+    // Families do not touch one another: each is laid out on its own, a few
+    // side by side, the largest first so that no thread is left with one
+    // long family at the end.
+    std::vector<FamilyPlaces> laid(linked.size());
+    std::vector<int> byWork(linked.size());
+    std::iota(byWork.begin(), byWork.end(), 0);
+    std::stable_sort(byWork.begin(), byWork.end(), [&](int a, int b) {
+        return members[linked[a]].size() > members[linked[b]].size();
+    });
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure; // the first, rethrown here
+    std::mutex failureLock;
+    const auto work = [&] {
+        try {
+            for (std::size_t at; (at = next++) < byWork.size();) {
+                if (failed || (stop && *stop))
+                    return;
+                const int index = byWork[at];
+                laid[index] = arrangeFamily(familyGraph(graph, members[linked[index]]));
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> locked(failureLock);
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+        }
+    };
+    const int helpers =
+        std::min<int>(std::min(4, QThread::idealThreadCount()), int(linked.size())) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (stop && *stop)
+        return {};
+
     QHash<QString, QPointF> positions;
     positions.reserve(graph.size());
     qreal left = 0;
-    QList<int> loners;
-    for (const QList<int> &persons : std::as_const(members)) {
-        if (persons.size() == 1) {
-            loners.append(persons.first());
-            continue;
-        }
-        const FamilyGraph one = familyGraph(graph, persons);
-        const QList<int> layers = assignLayers(one);
-        // Up to a few thousand persons, candidate orders are placed and
-        // their real lines counted; beyond that the count on the order alone
-        // has to do, to keep within time.
-        RowsJudge judge;
-        if (one.size() <= judgedFamilySize)
-            judge = [&one](const Rows &rows) {
-                return qint64(countCrossings(connectorLines(one, assignCoordinates(one, rows))));
-            };
-        Placement placement = assignCoordinates(one, orderRows(one, layers, judge));
-        clearLines(one, placement);
-        qreal minX = std::numeric_limits<qreal>::max();
-        qreal maxX = std::numeric_limits<qreal>::lowest();
-        for (const QPointF &point : std::as_const(placement)) {
-            minX = std::min(minX, point.x());
-            maxX = std::max(maxX, point.x() + size.width());
-        }
-        for (int person = 0; person < one.size(); ++person)
-            positions.insert(one.id(person), placement[person] + QPointF(left - minX, 0));
-        left += maxX - minX + familyGap;
+    for (int index = 0; index < linked.size(); ++index) {
+        const QList<int> &persons = members[linked[index]];
+        const Placement &placement = laid[index].placement;
+        for (int i = 0; i < persons.size(); ++i)
+            positions.insert(graph.id(persons[i]),
+                             placement[i] + QPointF(left - laid[index].left, 0));
+        left += laid[index].width + familyGap;
     }
 
     // Characters without links: a block about as wide as it is tall.

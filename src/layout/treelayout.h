@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <atomic>
+
 class FamilyGraph;
 
 namespace TreeLayout {
@@ -14,6 +16,8 @@ namespace TreeLayout {
 // (clearLines); families side by side from x = 0, their top rows at y = 0,
 // and persons without any link in a block of rows to the right of them.
 // Returns the top-left corner of every person's token by character id.
-QHash<QString, QPointF> arrange(const FamilyGraph &graph);
+// Families are laid out side by side on a few threads. When stop is given
+// and turns true, the work ends soon and nothing is returned.
+QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool> *stop = nullptr);
 
 } // namespace TreeLayout
