@@ -6,6 +6,8 @@
 #include "documents/openingprogress.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
+#include "layout/familygraph.h"
+#include "layout/treelayout.h"
 #include "mainwindow/panedocument.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
@@ -71,6 +73,25 @@ ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
     }
     return outcome;
+}
+
+// The layout of the file's characters that have no saved place, as a tree
+// of their own, made while the window waits (stop ends it). It fits the
+// records the window makes of them unless some of their ids are taken
+// already (see MainWindow::arrangedBelowTree).
+TreeLayout::Arranged arrangeUnplaced(CharacterFile &file, const std::atomic<bool> &stop)
+{
+    TreeLayout::Arranged arranged;
+    QList<Character *> unplaced;
+    for (Character &record : file.characters) {
+        if (!file.positions.contains(record.id)) {
+            unplaced.append(&record);
+            arranged.ids.append(record.id);
+        }
+    }
+    if (!unplaced.isEmpty())
+        arranged.places = TreeLayout::arrange(FamilyGraph::fromCharacters(unplaced), &stop);
+    return arranged;
 }
 
 } // namespace
@@ -207,6 +228,25 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     ReadOutcome outcome;
     if (!progress.runOnThread([&] { outcome = readCharacterFile(path, preparedPane.get()); }))
         return false;
+    // Characters without a saved place are laid out here too, still
+    // cancellable, as the tree they make among themselves; the window puts
+    // that below its other tokens.
+    TreeLayout::Arranged arranged;
+    if (outcome.error.isEmpty() && outcome.file.ok() &&
+        outcome.file.positions.size() < outcome.file.characters.size()) {
+        progress.setLabel(tr("Arranging the characters of \"%1\"\u2026").arg(shownPath(path)));
+        const bool done = progress.runOnThread([&] {
+            try {
+                arranged = arrangeUnplaced(outcome.file, progress.cancelled);
+            } catch (const std::bad_alloc &) {
+                arranged = {};
+                outcome.error =
+                    QCoreApplication::translate("MainWindow", "there is not enough memory");
+            }
+        });
+        if (!done)
+            return false;
+    }
 
     const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
     // Nothing is opened: the document's filling stops before any question.
@@ -239,7 +279,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             charactersFingerprint = outcome.fingerprint;
         }
         {
-            addFileCharacters(outcome.file);
+            addFileCharacters(outcome.file, &arranged);
             // Unless the pane took it.
             preparedPane.reset();
         }
@@ -260,7 +300,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     return true;
 }
 
-void MainWindow::addFileCharacters(const CharacterFile &file)
+void MainWindow::addFileCharacters(const CharacterFile &file, const TreeLayout::Arranged *arranged)
 {
     QList<Character *> added;
     added.reserve(file.characters.size());
@@ -305,9 +345,12 @@ void MainWindow::addFileCharacters(const CharacterFile &file)
     }
     // The rest are laid out as a tree of their own, below the others.
     if (!unplaced.isEmpty()) {
-        const QHash<QString, QPointF> arranged = arrangedBelowTree(unplaced);
+        // Made of the file as it was read, the layout ahead does not know
+        // of ids taken already.
+        const QHash<QString, QPointF> places =
+            arrangedBelowTree(unplaced, renamed.isEmpty() ? arranged : nullptr);
         for (Character *record : std::as_const(unplaced))
-            familyTree.placeTokenAt(newToken(record), arranged.value(record->id));
+            familyTree.placeTokenAt(newToken(record), places.value(record->id));
     }
 
     for (Character *record : std::as_const(added)) {

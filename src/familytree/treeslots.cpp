@@ -127,9 +127,16 @@ void MainWindow::arrangeTree()
     familyTree.applyPositions(places);
 }
 
-QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &records) const
+QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &records,
+                                                      const TreeLayout::Arranged *ahead) const
 {
-    QHash<QString, QPointF> places = TreeLayout::arrange(FamilyGraph::fromCharacters(records));
+    // A layout made ahead from these records as they are now (the caller
+    // knows) serves when it was given the same ids in the same order.
+    bool fits = ahead && ahead->ids.size() == records.size();
+    for (qsizetype i = 0; fits && i < records.size(); ++i)
+        fits = ahead->ids.at(i) == records.at(i)->id;
+    QHash<QString, QPointF> places =
+        fits ? ahead->places : TreeLayout::arrange(FamilyGraph::fromCharacters(records));
     QRectF placed;
     for (const CharacterToken *token : std::as_const(tokenMap))
         placed |= token->sceneBoundingRect();

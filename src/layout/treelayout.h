@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -19,5 +20,14 @@ namespace TreeLayout {
 // Families are laid out side by side on a few threads. When stop is given
 // and turns true, the work ends soon and nothing is returned.
 QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool> *stop = nullptr);
+
+// A layout made ahead of time, perhaps on another thread: the places
+// arrange() gave, and the ids of the persons it was given, in their order,
+// so that whoever uses it can tell that it is a layout of the same records.
+struct Arranged
+{
+    QStringList ids;
+    QHash<QString, QPointF> places;
+};
 
 } // namespace TreeLayout

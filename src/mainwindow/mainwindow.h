@@ -24,6 +24,9 @@
 #include <memory>
 
 struct CharacterFile;
+namespace TreeLayout {
+struct Arranged;
+}
 class ProblemListModel;
 class QCloseEvent;
 class QFileSystemWatcher;
@@ -230,7 +233,10 @@ private:
     // false, after telling the user why and with nothing changed, when the
     // file cannot be read.
     bool openCharacterFile(const QString &path, bool importing);
-    void addFileCharacters(const CharacterFile &file);
+    // arranged: the layout of the file's characters without a saved place,
+    // when it was made ahead (see arrangedBelowTree).
+    void addFileCharacters(const CharacterFile &file,
+                           const TreeLayout::Arranged *arranged = nullptr);
     void showActiveCharacter();
     QHash<QString, QPointF> tokenPositions() const;
     // A token for the character, connected to the window, not yet placed.
@@ -238,8 +244,10 @@ private:
     // Lays the whole tree out anew, in one change of positions.
     void arrangeTree();
     // The places the layout gives records (laid out among themselves alone),
-    // in a block below every token placed so far.
-    QHash<QString, QPointF> arrangedBelowTree(const QList<Character *> &records) const;
+    // in a block below every token placed so far; ahead, when it is a layout
+    // of these records, spares making it again.
+    QHash<QString, QPointF> arrangedBelowTree(const QList<Character *> &records,
+                                              const TreeLayout::Arranged *ahead = nullptr) const;
 
     // (end of characters/)
 
