@@ -523,9 +523,23 @@ Rows orderRows(const FamilyGraph &graph, const QList<int> &layers, const RowsJud
     }
 
     // The first order has brothers and sisters in no particular order, so
-    // a judge of finished rows only sees the orders after it.
-    const auto judge = [&] { return score ? score(work.rows) : work.crossings(); };
+    // a judge of finished rows only sees the orders after it. The rows are
+    // all there is to the state of the sweeps (the positions follow from
+    // them): an order judged before has the same count, and a sweep that
+    // ends where the one before it ended would only repeat it.
+    Rows judged;
+    qint64 judgedCount = 0;
+    const auto judge = [&] {
+        if (!score)
+            return work.crossings();
+        if (work.rows != judged) {
+            judged = work.rows;
+            judgedCount = score(work.rows);
+        }
+        return judgedCount;
+    };
     Rows best = work.rows;
+    Rows swept;
     qint64 fewest = score ? std::numeric_limits<qint64>::max() : work.crossings();
     for (int sweep = 0; sweep < sweeps && fewest > 0; ++sweep) {
         for (int row = 1; row < rowCount; ++row)
@@ -542,6 +556,9 @@ Rows orderRows(const FamilyGraph &graph, const QList<int> &layers, const RowsJud
             fewest = now;
             best = work.rows;
         }
+        if (work.rows == swept)
+            break;
+        swept = work.rows;
     }
     work.rows = best;
     for (int row = 0; row < rowCount; ++row)

@@ -17,6 +17,11 @@ struct RowUnit
     int passageOf = -1;
 
     bool isPassage() const { return persons.isEmpty(); }
+    friend bool operator==(const RowUnit &a, const RowUnit &b)
+    {
+        return a.passageOf == b.passageOf && a.persons == b.persons;
+    }
+    friend bool operator!=(const RowUnit &a, const RowUnit &b) { return !(a == b); }
 };
 
 using Rows = QList<QList<RowUnit>>;
