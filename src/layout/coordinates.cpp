@@ -264,9 +264,16 @@ bool clearLines(const FamilyGraph &graph, Placement &topLeft)
     // Lines down through a row come from the rows above it, so one pass from
     // the top settles them: each row steps its tokens over the lines that
     // run down through it, and the rows below then see the lines as moved.
+    // The lines are drawn again only after a row has moved.
+    QList<ConnectorLine> lines;
+    bool linesStale = true;
     for (auto &[top, row] : rows) {
+        if (linesStale) {
+            lines = connectorLines(graph, topLeft);
+            linesStale = false;
+        }
         std::vector<qreal> through;
-        for (const ConnectorLine &line : connectorLines(graph, topLeft)) {
+        for (const ConnectorLine &line : std::as_const(lines)) {
             for (qsizetype i = 1; i < line.route.size(); ++i) {
                 const QPointF a = line.route.at(i - 1);
                 const QPointF b = line.route.at(i);
@@ -293,12 +300,16 @@ bool clearLines(const FamilyGraph &graph, Placement &topLeft)
             x += shift;
             topLeft[person].rx() = x;
         }
+        if (shift != 0)
+            linesStale = true;
     }
 
     // Whatever is left comes from odd data (lines running up, or across a
     // row): a few rounds of stepping tokens past them.
     for (int round = 0; round < 10; ++round) {
-        const QList<ConnectorLine> lines = connectorLines(graph, topLeft);
+        if (linesStale)
+            lines = connectorLines(graph, topLeft);
+        linesStale = true;
         QHash<int, qreal> need; // person -> least left edge
         for (const TokenHit &hit : linesThroughTokens(graph, topLeft, lines)) {
             if (ownEnd(lines.at(hit.line), hit.person))
@@ -315,7 +326,7 @@ bool clearLines(const FamilyGraph &graph, Placement &topLeft)
         for (auto &[y, row] : rows)
             push(row, need, topLeft);
     }
-    const QList<ConnectorLine> lines = connectorLines(graph, topLeft);
+    lines = connectorLines(graph, topLeft);
     for (const TokenHit &hit : linesThroughTokens(graph, topLeft, lines)) {
         if (!ownEnd(lines.at(hit.line), hit.person))
             return false;
