@@ -153,7 +153,12 @@ private:
         const std::size_t n = units.size();
         if (n == 0)
             return;
-        std::vector<double> wanted(n), weight(n), shift(n);
+        // Scratch kept between rows: the solver runs for every row many times.
+        std::vector<double> &wanted = scratch.wanted, &weight = scratch.weight,
+                            &shift = scratch.shift;
+        wanted.assign(n, 0);
+        weight.assign(n, 0);
+        shift.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
             double sum = 0, w = 0;
             targets(units[i], upward, sum, w);
@@ -171,15 +176,8 @@ private:
                            (narrow ? lineClearance : unitGap);
             }
         }
-        struct Block
-        {
-            double weight;
-            double weighted;
-            std::size_t count;
-            double mean() const { return weighted / weight; }
-        };
-        std::vector<Block> blocks;
-        blocks.reserve(n);
+        std::vector<Block> &blocks = scratch.blocks;
+        blocks.clear();
         for (std::size_t i = 0; i < n; ++i) {
             blocks.push_back({weight[i], weight[i] * (wanted[i] - shift[i]), 1});
             while (blocks.size() > 1 && blocks[blocks.size() - 2].mean() >= blocks.back().mean()) {
@@ -199,9 +197,23 @@ private:
         updateCentres(row);
     }
 
+    struct Block
+    {
+        double weight;
+        double weighted;
+        std::size_t count;
+        double mean() const { return weighted / weight; }
+    };
+    struct Scratch
+    {
+        std::vector<double> wanted, weight, shift;
+        std::vector<Block> blocks;
+    };
+
     const FamilyGraph &graph;
     const Rows &rows;
     qreal width;
+    Scratch scratch;
     std::vector<std::vector<Slot>> places;
     std::vector<double> centre;
     std::vector<double> offset;

@@ -11,6 +11,8 @@ FamilyGraph::FamilyGraph(QSizeF tokenSize)
 FamilyGraph FamilyGraph::fromCharacters(const QList<Character *> &characters, QSizeF tokenSize)
 {
     FamilyGraph graph(tokenSize);
+    graph.persons.reserve(characters.size());
+    graph.numbers.reserve(characters.size());
     for (const Character *character : characters)
         graph.addPerson(character->id, character->birth);
     for (const Character *character : characters) {

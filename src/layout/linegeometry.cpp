@@ -1,7 +1,7 @@
 #include "layout/linegeometry.h"
 
-#include "layout/familygraph.h"
 #include "familytree/lineroutes.h"
+#include "layout/familygraph.h"
 
 #include <QRectF>
 

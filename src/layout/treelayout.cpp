@@ -122,7 +122,7 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool
         }
     };
     const int helpers =
-        std::min<int>(std::min(4, QThread::idealThreadCount()), int(linked.size())) - 1;
+        std::min<int>(std::min(8, QThread::idealThreadCount()), int(linked.size())) - 1;
     std::vector<std::thread> threads;
     for (int i = 0; i < helpers; ++i)
         threads.emplace_back(work);
