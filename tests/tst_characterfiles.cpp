@@ -1,11 +1,17 @@
 #include "app/windowframe.h"
 #include "characters/character.h"
+#include "characters/scripttext.h"
+#include "documents/openingprogress.h"
 #include "familytree/charactertoken.h"
+#include "layout/familygraph.h"
+#include "layout/treelayout.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
 #include "support/testsupport.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsPathItem>
@@ -13,11 +19,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
+#include <QtMath>
+
+#include <cmath>
 
 using TestSupport::chooseFile;
 using TestSupport::press;
@@ -35,6 +48,32 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A family file as users keep them, without token places: couples over
+// couples, a few generations of count characters in all, plus one
+// character without links.
+QByteArray familyWithoutPlaces(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += QByteArray::number(950000 + i) + " = {\n\tname = \"Name" + QByteArray::number(i) +
+                 "\"\n";
+        if (i % 2 == 1)
+            bytes += "\tfemale = yes\n\t1100.1.1 = { add_spouse = " +
+                     QByteArray::number(950000 + i - 1) + " }\n";
+        // Couple k's parents are couple (k - 1) / 2.
+        const int couple = i / 2;
+        if (couple > 0) {
+            const int father = 950000 + 2 * ((couple - 1) / 2);
+            bytes += "\tfather = " + QByteArray::number(father) +
+                     "\n\tmother = " + QByteArray::number(father + 1) + "\n";
+        }
+        bytes += "\t" + QByteArray::number(1000 + 20 * qCeil(std::log2(couple + 2))) +
+                 ".1.1 = { birth = yes }\n}\n";
+    }
+    bytes += "960000 = {\n\tname = \"Alone\"\n}\n";
+    return bytes;
 }
 
 QStringList idsOf(const MainWindow &window)
@@ -98,6 +137,9 @@ private slots:
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
     void openedPaneWrapsAndColoursAsShown();
+    void unplacedCharactersGoBelowTree_data();
+    void unplacedCharactersGoBelowTree();
+    void cancelWhileArrangingChangesNothing();
 
 private:
     QString fixture;
@@ -410,6 +452,121 @@ void TestCharacterFiles::openedPaneWrapsAndColoursAsShown()
     // Scrolled to, the last lines are coloured.
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
     QTRY_VERIFY(coloured(nearEnd()));
+}
+
+// Characters without a saved place are laid out while the file is read: as
+// the layout places the records the window ends up with (ids taken already
+// renamed, and their references with them), together below every token
+// there was; the pane shows the records' text.
+void TestCharacterFiles::unplacedCharactersGoBelowTree_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::addColumn<int>("imports");
+    QTest::newRow("open") << false << 1;
+    QTest::newRow("import below the sheet") << true << 1;
+    QTest::newRow("import with every id taken") << true << 2;
+}
+
+void TestCharacterFiles::unplacedCharactersGoBelowTree()
+{
+    QFETCH(bool, importing);
+    QFETCH(int, imports);
+    const QByteArray bytes = familyWithoutPlaces(30);
+    const QString path = tmp.filePath("unplaced.txt");
+    writeFile(path, bytes);
+
+    Window w;
+    QAction *action =
+        importing ? w.main->ui->actionImport_Characters : w.main->ui->actionOpen_Characters;
+    for (int i = 0; i < imports; ++i) {
+        w.dialogs.answer({chooseFile(path)});
+        action->trigger();
+    }
+    const qsizetype count = 31;
+    QCOMPARE(w.main->characters.size(), importing ? 1 + imports * count : count);
+    const QList<Character *> records = w.main->characters.mid(w.main->characters.size() - count);
+    if (imports == 2)
+        QCOMPARE(records.at(2)->fatherId, QString("950000#2"));
+
+    const QHash<QString, QPointF> laidOut =
+        TreeLayout::arrange(FamilyGraph::fromCharacters(records));
+    QRectF others;
+    for (const CharacterToken *token : std::as_const(w.main->tokenMap)) {
+        if (!records.contains(token->character))
+            others |= token->sceneBoundingRect();
+    }
+    const QPointF offset =
+        w.main->tokenMap.value(records.first()->id)->pos() - laidOut.value(records.first()->id);
+    for (const Character *record : records) {
+        const CharacterToken *token = w.main->tokenMap.value(record->id);
+        QVERIFY(token);
+        QCOMPARE(token->pos(), laidOut.value(record->id) + offset);
+        QVERIFY(others.isNull() || token->sceneBoundingRect().top() > others.bottom());
+    }
+    QVERIFY2(w.main->parentLines.size() >= 28, "the links are drawn");
+
+    QString recordsText;
+    for (const Character *record : std::as_const(w.main->characters))
+        recordsText += ScriptText::blockText(*record, w.main->characterMap);
+    const QString pane = w.main->ui->characterSheet->toPlainText();
+    QCOMPARE(pane, recordsText);
+    if (!importing)
+        QCOMPARE(pane, QString::fromUtf8(bytes));
+}
+
+// Cancel in the progress dialog while the characters are laid out: the
+// characters, the tree, the pane and the file stay as they were.
+void TestCharacterFiles::cancelWhileArrangingChangesNothing()
+{
+    const QString path = tmp.filePath("large family.txt");
+    writeFile(path, familyWithoutPlaces(600));
+    Window w;
+    w.open(fixture);
+    w.typeName("?");
+    const QStringList ids = idsOf(*w.main);
+    const QString pane = w.main->ui->characterSheet->toPlainText();
+    const QList<QPointF> places = [&] {
+        QList<QPointF> all;
+        for (const CharacterToken *token : std::as_const(w.main->tokenMap))
+            all << token->pos();
+        return all;
+    }();
+    const int steps = w.main->history.stack().count();
+
+    // The dialog comes at once, while the file is read, and says when the
+    // layout begins (a call the reading thread posts to it; only those
+    // calls are let through while waiting, so nothing else answers the
+    // dialog meanwhile).
+    const QScopedValueRollback<int> atOnce(OpeningProgress::delayMs(), 0);
+    QString cancelledAt;
+    const auto cancelWhenArranging = [&](QWidget *modal) {
+        auto *progress = qobject_cast<QProgressDialog *>(modal);
+        QVERIFY(progress);
+        const QDeadlineTimer deadline(60000);
+        while (!progress->labelText().startsWith("Arranging") && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(progress, QEvent::MetaCall);
+            QThread::msleep(2);
+        }
+        cancelledAt = progress->labelText();
+        progress->findChild<QPushButton *>()->click();
+    };
+    w.dialogs.answer({press(QMessageBox::No), chooseFile(path), cancelWhenArranging});
+    w.main->ui->actionOpen_Characters->trigger();
+    QCOMPARE(w.dialogs.titles(), QStringList({"Open Characters", "Unsaved Characters",
+                                              "Open Characters", "Open Characters"}));
+    QCOMPARE(
+        cancelledAt,
+        QString("Arranging the characters of \"%1\"\u2026").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(idsOf(*w.main), ids);
+    QCOMPARE(w.main->ui->characterSheet->toPlainText(), pane);
+    QList<QPointF> after;
+    for (const CharacterToken *token : std::as_const(w.main->tokenMap))
+        after << token->pos();
+    QCOMPARE(after, places);
+    QCOMPARE(w.main->history.stack().count(), steps);
+    QCOMPARE(w.main->charactersFile, fixture);
+    QVERIFY(w.main->charactersModified);
+    QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger?"));
 }
 
 QTEST_MAIN(TestCharacterFiles)

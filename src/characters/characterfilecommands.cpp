@@ -225,28 +225,27 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     if (!importing)
         preparedPane = std::make_unique<PaneDocument>(pane);
     const auto paneDropped = qScopeGuard([this] { preparedPane.reset(); });
+    // Characters without a saved place are laid out on the same thread, as
+    // the tree they make among themselves, still cancellable; the window
+    // puts that below its other tokens.
     ReadOutcome outcome;
-    if (!progress.runOnThread([&] { outcome = readCharacterFile(path, preparedPane.get()); }))
-        return false;
-    // Characters without a saved place are laid out here too, still
-    // cancellable, as the tree they make among themselves; the window puts
-    // that below its other tokens.
     TreeLayout::Arranged arranged;
-    if (outcome.error.isEmpty() && outcome.file.ok() &&
-        outcome.file.positions.size() < outcome.file.characters.size()) {
-        progress.setLabel(tr("Arranging the characters of \"%1\"\u2026").arg(shownPath(path)));
-        const bool done = progress.runOnThread([&] {
-            try {
-                arranged = arrangeUnplaced(outcome.file, progress.cancelled);
-            } catch (const std::bad_alloc &) {
-                arranged = {};
-                outcome.error =
-                    QCoreApplication::translate("MainWindow", "there is not enough memory");
-            }
-        });
-        if (!done)
-            return false;
-    }
+    const QString arranging = tr("Arranging the characters of \"%1\"\u2026").arg(shownPath(path));
+    const bool done = progress.runOnThread([&] {
+        outcome = readCharacterFile(path, preparedPane.get());
+        if (!outcome.error.isEmpty() || !outcome.file.ok() || progress.cancelled ||
+            outcome.file.positions.size() >= outcome.file.characters.size())
+            return;
+        progress.postLabel(arranging);
+        try {
+            arranged = arrangeUnplaced(outcome.file, progress.cancelled);
+        } catch (const std::bad_alloc &) {
+            arranged = {};
+            outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
+        }
+    });
+    if (!done)
+        return false;
 
     const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
     // Nothing is opened: the document's filling stops before any question.

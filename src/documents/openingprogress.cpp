@@ -9,8 +9,6 @@
 
 namespace {
 
-// How long opening may take before a progress dialog shows.
-constexpr int progressDelayMs = 500;
 constexpr int progressSteps = 1000;
 
 } // namespace
@@ -31,7 +29,7 @@ OpeningProgress::OpeningProgress(QWidget *parent, const QString &title, const QS
 
 bool OpeningProgress::turn(double fraction, bool wait)
 {
-    if (!dialog.isVisible() && clock.elapsed() >= progressDelayMs && !cancelled)
+    if (!dialog.isVisible() && clock.elapsed() >= delayMs() && !cancelled)
         dialog.show();
     if (dialog.isVisible())
         dialog.setValue(int(fraction * progressSteps));
@@ -41,6 +39,19 @@ bool OpeningProgress::turn(double fraction, bool wait)
         flags |= QEventLoop::WaitForMoreEvents;
     QCoreApplication::processEvents(flags);
     return !cancelled;
+}
+
+int &OpeningProgress::delayMs()
+{
+    static int delay = 500;
+    return delay;
+}
+
+void OpeningProgress::postLabel(const QString &label)
+{
+    // Delivered on the dialog's thread; dropped with the dialog.
+    QMetaObject::invokeMethod(
+        &dialog, [this, label] { dialog.setLabelText(label); }, Qt::QueuedConnection);
 }
 
 bool OpeningProgress::runOnThread(const std::function<void()> &work,

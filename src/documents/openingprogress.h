@@ -44,7 +44,12 @@ public:
                      const std::function<double()> &fraction = {});
 
     void setLabel(const QString &label) { dialog.setLabelText(label); }
+    // From the work's thread: the dialog shows label from the next turn on.
+    void postLabel(const QString &label);
     std::atomic<bool> cancelled{false};
+
+    // How long opening may take before the progress dialog shows.
+    static int &delayMs();
 
 private:
     QProgressDialog dialog;
