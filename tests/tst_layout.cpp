@@ -35,6 +35,7 @@ private slots:
     void lineThroughToken();
     void generatedTrees_data();
     void generatedTrees();
+    void familiesSideBySide();
 };
 
 namespace {
@@ -434,6 +435,53 @@ void TestLayout::generatedTrees()
     const int baseline = countCrossings(graph, plain);
     QVERIFY2(mine * 2 < baseline,
              qPrintable(QStringLiteral("%1 against %2").arg(mine).arg(baseline)));
+}
+
+// Many families, laid out a few at a time: each as it is laid out alone,
+// left to right in the order they come, familyGap apart; stopped, nothing.
+void TestLayout::familiesSideBySide()
+{
+    // Couples over couples: couple k's parents are couple (k - 1) / 2.
+    FamilyGraph graph(token);
+    QList<FamilyGraph> alone;
+    for (int family = 0; family < 40; ++family) {
+        FamilyGraph own(token);
+        const int size = 6 + 5 * family;
+        const auto idOf = [family](int person) {
+            return QStringLiteral("f%1_%2").arg(family).arg(person);
+        };
+        for (FamilyGraph *target : {&graph, &own}) {
+            for (int person = 0; person < size; ++person)
+                target->addPerson(idOf(person), QStringLiteral("%1.1.1").arg(1000 + person % 7));
+            for (int person = 2; person < size; ++person) {
+                const int father = 2 * ((person / 2 - 1) / 2);
+                target->setParents(idOf(person), idOf(father), idOf(father + 1));
+            }
+            for (int person = 1; person < size; person += 2)
+                target->addSpouses(idOf(person - 1), idOf(person));
+        }
+        alone.append(own);
+    }
+    const QList<int> family = families(graph);
+    QCOMPARE(*std::max_element(family.begin(), family.end()) + 1, 40); // all linked
+
+    const QHash<QString, QPointF> all = arrange(graph);
+    QCOMPARE(all.size(), graph.size());
+    qreal left = 0;
+    for (const FamilyGraph &own : std::as_const(alone)) {
+        const QHash<QString, QPointF> places = arrange(own);
+        qreal minX = std::numeric_limits<qreal>::max(), maxX = std::numeric_limits<qreal>::lowest();
+        for (const QPointF &place : places) {
+            minX = std::min(minX, place.x());
+            maxX = std::max(maxX, place.x() + token.width());
+        }
+        for (auto it = places.cbegin(); it != places.cend(); ++it)
+            QCOMPARE(all.value(it.key()), it.value() + QPointF(left - minX, 0));
+        left += maxX - minX + familyGap;
+    }
+
+    const std::atomic<bool> stop{true};
+    QVERIFY(arrange(graph, &stop).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLayout)
