@@ -348,7 +348,30 @@ void MainWindow::addFileCharacters(const CharacterFile &file, const TreeLayout::
         // of ids taken already.
         const QHash<QString, QPointF> places =
             arrangedBelowTree(unplaced, renamed.isEmpty() ? arranged : nullptr);
-        for (Character *record : std::as_const(unplaced))
+        // The tokens at the far edges go first: the tree's extent then grows
+        // a few times, not with nearly every token (each growth resizes the
+        // view's scroll range).
+        QList<Character *> order = unplaced;
+        if (order.size() > 4) {
+            const auto at = [&](const Character *record) { return places.value(record->id); };
+            const auto edge = [&](const auto &before) {
+                return std::min_element(order.begin(), order.end(), before);
+            };
+            const QList<Character *>::iterator edges[] = {
+                edge([&](auto *a, auto *b) { return at(a).x() > at(b).x(); }),
+                edge([&](auto *a, auto *b) { return at(a).y() > at(b).y(); }),
+                edge([&](auto *a, auto *b) { return at(a).x() < at(b).x(); }),
+                edge([&](auto *a, auto *b) { return at(a).y() < at(b).y(); })};
+            QList<Character *> first;
+            for (const auto &it : edges) {
+                if (!first.contains(*it))
+                    first.append(*it);
+            }
+            for (Character *record : std::as_const(first))
+                order.removeOne(record);
+            order = first + order;
+        }
+        for (Character *record : std::as_const(order))
             familyTree.placeTokenAt(newToken(record), places.value(record->id));
     }
 
