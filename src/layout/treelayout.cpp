@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -124,8 +125,12 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool
     const int helpers =
         std::min<int>(std::min(8, QThread::idealThreadCount()), int(linked.size())) - 1;
     std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
+    try {
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads, then: the ones there are share the families.
+    }
     work();
     for (std::thread &thread : threads)
         thread.join();
