@@ -426,11 +426,10 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
         // A document filled on the way with the same text takes the place
         // of the pane's; any other text goes in here.
         const std::unique_ptr<PaneDocument> prepared = std::move(preparedPane);
-        QString text = scriptText.text();
-        if (prepared && prepared->finish() == text)
+        if (prepared && scriptText.isText(prepared->finish()))
             replacePaneDocument(prepared->take());
         else
-            pane->setPlainText(text);
+            pane->setPlainText(scriptText.text());
         sheetInSync = true;
         forgetPaneEdits();
         return;
