@@ -230,7 +230,8 @@ private:
     // false, after telling the user why and with nothing changed, when the
     // file cannot be read.
     bool openCharacterFile(const QString &path, bool importing);
-    void addFileCharacters(const CharacterFile &file);
+    // Takes the file's records and positions, leaving it without them.
+    void addFileCharacters(CharacterFile &file);
     void showActiveCharacter();
     QHash<QString, QPointF> tokenPositions() const;
     // A token for the character, connected to the window, not yet placed.
