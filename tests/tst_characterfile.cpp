@@ -153,6 +153,8 @@ private slots:
     void traitKeys();
     void readingInPiecesGivesTheSame_data();
     void readingInPiecesGivesTheSame();
+    void decodedTextIsHandedOutBeforeItIsRead_data();
+    void decodedTextIsHandedOutBeforeItIsRead();
 };
 
 void TestCharacterFile::readsFixture()
@@ -584,4 +586,37 @@ void TestCharacterFile::readingInPiecesGivesTheSame()
 }
 
 QTEST_GUILESS_MAIN(TestCharacterFile)
+// The window hands the decoded text to the script pane while the same text
+// is parsed: it comes out once, without a byte-order mark, and not at all
+// for bytes that are no text.
+void TestCharacterFile::decodedTextIsHandedOutBeforeItIsRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("handed");
+    QTest::addColumn<bool>("ok");
+    const QByteArray block("a_1 = {\n\tname = \"J\xC3\xA9r\xC3\xB4me\"\n}\n");
+    const QString text = QString::fromUtf8(block);
+    QTest::newRow("plain") << block << text << true;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + block << text << true;
+    QTest::newRow("not UTF-8") << QByteArray("a_1 = {\n\tname = Jos\xE9\n}\n") << QString()
+                               << false;
+}
+
+void TestCharacterFile::decodedTextIsHandedOutBeforeItIsRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, handed);
+    QFETCH(bool, ok);
+    QStringList texts;
+    const CharacterFile file =
+        CharacterFile::read(bytes, [&](const QString &text) { texts.append(text); });
+    QCOMPARE(file.ok(), ok);
+    QCOMPARE(texts, ok ? QStringList{handed} : QStringList());
+    if (ok) {
+        QCOMPARE(file.characters.size(), 1);
+        QCOMPARE(file.characters.first().name, QString::fromUtf8("J\xC3\xA9r\xC3\xB4me"));
+        QCOMPARE(file.byteOrderMark, bytes.startsWith("\xEF\xBB\xBF"));
+    }
+}
+
 #include "tst_characterfile.moc"

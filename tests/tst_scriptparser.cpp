@@ -134,6 +134,19 @@ void TestScriptParser::parsesTree()
     }
     rebuilt += input.mid(last);
     QCOMPARE(rebuilt, input);
+
+    // The same statements as a part of a longer text, read in place: the
+    // text around them is not read, and the offsets are the longer text's.
+    if (input.startsWith(QChar(0xFEFF)))
+        return; // a byte-order mark leads only a whole text
+    const QString before = QStringLiteral("before = { 1 }\n");
+    const QString longer = before + input + QStringLiteral("\n} not = { read");
+    const auto from = qint32(before.size());
+    const auto to = qint32(before.size() + input.size());
+    const ScriptDocument part = ScriptDocument::parse(longer, from, to);
+    QVERIFY2(part.ok(), qPrintable(part.error.text()));
+    QCOMPARE(printed(part, part.firstTopLevel), tree);
+    QVERIFY2(tiles(part, part.firstTopLevel, from, to, &where), qPrintable(where));
 }
 
 void TestScriptParser::reportsError_data()

@@ -26,6 +26,8 @@ class TestScriptText : public QObject
 
 private slots:
     void editsTurnOldTextIntoNew();
+    void isTextMatchesOnlyTheWholeText_data();
+    void isTextMatchesOnlyTheWholeText();
     void randomEditsMatchFullRebuild();
     void paneThatDiffersIsRewrittenWhole_data();
     void paneThatDiffersIsRewrittenWhole();
@@ -121,6 +123,50 @@ void TestScriptText::editsTurnOldTextIntoNew()
     QCOMPARE(addUpdate.edits.size(), 1);
     QCOMPARE(addUpdate.edits.first().position, beforeAdd.size());
     QCOMPARE(applied(beforeAdd, addUpdate.edits), text.text());
+}
+
+void TestScriptText::isTextMatchesOnlyTheWholeText_data()
+{
+    QTest::addColumn<int>("cut"); // characters dropped from the end
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<int>("changedAt"); // -1: none
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("the same text") << 0 << QString() << -1 << true;
+    QTest::newRow("the last character missing") << 1 << QString() << -1 << false;
+    QTest::newRow("one character more") << 0 << QStringLiteral("\n") << -1 << false;
+    QTest::newRow("first character changed") << 0 << QString() << 0 << false;
+    QTest::newRow("character in a later block changed") << 0 << QString() << -2 << false;
+    QTest::newRow("empty text") << -1 << QString() << -1 << false;
+}
+
+void TestScriptText::isTextMatchesOnlyTheWholeText()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, appended);
+    QFETCH(int, changedAt);
+    QFETCH(bool, matches);
+    Character first;
+    first.id = "a";
+    first.name = "Aldo";
+    first.index = 1;
+    Character second;
+    second.id = "b";
+    second.name = "Bera";
+    second.index = 2;
+    QList<Character *> characters{&first, &second};
+    CharacterMap map{{"a", &first}, {"b", &second}};
+    ScriptText text;
+    text.update(characters, map, {});
+    QVERIFY(text.blockCount() == 2);
+
+    QString compared = text.text();
+    compared.chop(cut < 0 ? compared.size() : cut);
+    compared += appended;
+    if (changedAt == -2)
+        changedAt = int(text.blockAt(0).size()) + 2; // inside the second block
+    if (changedAt >= 0)
+        compared[changedAt] = QLatin1Char('#');
+    QCOMPARE(text.isText(compared), matches);
 }
 
 void TestScriptText::randomEditsMatchFullRebuild()

@@ -64,11 +64,13 @@ ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
         return outcome;
     }
     try {
-        const QByteArray bytes = file.readAll();
-        if (pane)
-            pane->fill(QString::fromUtf8(bytes));
+        QByteArray bytes = file.readAll();
         outcome.fingerprint = FileFingerprint::written(path, bytes);
-        outcome.file = CharacterFile::read(bytes);
+        // One decoded text, for the pane and the parser; the bytes go first.
+        outcome.file = CharacterFile::read(std::move(bytes), [pane](const QString &text) {
+            if (pane)
+                pane->fill(text);
+        });
     } catch (const std::bad_alloc &) {
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
     }
@@ -299,13 +301,13 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     return true;
 }
 
-void MainWindow::addFileCharacters(const CharacterFile &file, const TreeLayout::Arranged *arranged)
+void MainWindow::addFileCharacters(CharacterFile &file, const TreeLayout::Arranged *arranged)
 {
     QList<Character *> added;
     added.reserve(file.characters.size());
     QHash<QString, QString> renamed; // ids of the file taken by characters already open
-    for (const Character &read : file.characters) {
-        auto *record = new Character(read);
+    for (Character &read : file.characters) {
+        auto *record = new Character(std::move(read));
         if (characterMap.contains(record->id)) {
             QString id;
             for (int n = 2; characterMap.contains(id = record->id + QStringLiteral("#%1").arg(n));)
@@ -328,6 +330,9 @@ void MainWindow::addFileCharacters(const CharacterFile &file, const TreeLayout::
         }
     }
 
+    // The records are all the tree and the checks need of the file's list.
+    file.characters = QList<Character>();
+
     // The checks need only the records: they run while the tree is drawn.
     addOutsideReferences(added);
     checkAllMeanwhile();
@@ -342,6 +347,7 @@ void MainWindow::addFileCharacters(const CharacterFile &file, const TreeLayout::
         }
         familyTree.placeTokenAt(newToken(record), *saved);
     }
+    file.positions = QHash<QString, QPointF>();
     // The rest are laid out as a tree of their own, below the others.
     if (!unplaced.isEmpty()) {
         // Made of the file as it was read, the layout ahead does not know

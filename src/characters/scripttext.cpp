@@ -81,6 +81,17 @@ void ScriptText::rebuildAll(const QList<Character *> &characters, const Characte
         appendBlock(character, map);
 }
 
+bool ScriptText::isText(QStringView text) const
+{
+    qsizetype at = 0;
+    for (const QString &block : blocks) {
+        if (text.size() - at < block.size() || text.mid(at, block.size()) != block)
+            return false;
+        at += block.size();
+    }
+    return at == text.size();
+}
+
 ScriptText::Shape ScriptText::shape() const
 {
     Shape total;

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The generated text of the whole sheet, kept block by block so that an edit
 // of one character rebuilds only the blocks that can have changed: its own,
@@ -53,6 +54,8 @@ public:
                   const QSet<const Character *> &changed);
 
     QString text() const { return blocks.join(QString()); }
+    // Whether text is what text() gives, without putting it together.
+    bool isText(QStringView text) const;
 
     // The blocks as the pane shows them, in list order: each one's text and
     // the record it was written from.

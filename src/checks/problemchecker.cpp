@@ -92,6 +92,7 @@ QString congenitalFamily(const QString &trait)
 ProblemChecker::ProblemChecker(const CharacterMap &characters)
     : m_characters(characters)
     , m_oldBirthLimit(noLimit)
+    , m_words(Words::translated())
 {}
 
 const Character *ProblemChecker::find(const QString &id) const
@@ -178,6 +179,7 @@ ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
     changed.subtract(QSet<QString>(ids).intersect(m_outside));
     m_outside = ids;
 
+    m_words = Words::translated();
     m_changes = {};
     QSet<QString> owners;
     for (const QString &id : std::as_const(changed)) {
@@ -210,8 +212,14 @@ void ProblemChecker::clear()
     m_changes = {};
 }
 
+ProblemChecker::Words ProblemChecker::Words::translated()
+{
+    return {tr("father"), tr("mother"), tr("spouse"), tr("birth"), tr("death")};
+}
+
 void ProblemChecker::checkAll()
 {
+    m_words = Words::translated();
     clear();
     m_fullPass = true;
     m_known.reserve(m_characters.size());
@@ -253,6 +261,7 @@ void ProblemChecker::checkAll()
 
 ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
 {
+    m_words = Words::translated();
     m_changes = {};
     QSet<QString> touched;
     for (const QString &id : touchedIds) {
@@ -421,7 +430,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
             return GameCalendar::invalid;
         if (value == GameCalendar::invalid) {
             report(Kind::InvalidDate, onlySelf(),
-                   {isBirth ? tr("birth") : tr("death"), text, self});
+                   {isBirth ? m_words.birth : m_words.death, text, self});
         } else {
             dates->append(value);
         }
@@ -447,7 +456,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         const QString &parentId = isFather ? character.fatherId : character.motherId;
         if (parentId.isEmpty())
             continue;
-        const auto role = [isFather] { return isFather ? tr("father") : tr("mother"); };
+        const auto role = [this, isFather] { return isFather ? m_words.father : m_words.mother; };
         const Known *parent = known(parentId);
         if (!parent) {
             unknown(parentId, role());
@@ -509,7 +518,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
             continue;
         const Known *spouse = known(spouseId);
         if (!spouse) {
-            unknown(spouseId, tr("spouse"));
+            unknown(spouseId, m_words.spouse);
             continue;
         }
         const auto other = [spouse] { return spouse->scriptId; };

@@ -136,6 +136,15 @@ private:
     qint64 m_oldBirthLimit;
     QHash<QString, Problem> m_oldAlive;
 
+    // The words problems name, translated once for each pass rather than
+    // once for each problem, which then shares them.
+    struct Words
+    {
+        QString father, mother, spouse, birth, death;
+        static Words translated();
+    };
+    Words m_words;
+
     int m_errors = 0;
     int m_warnings = 0;
     Changes m_changes;

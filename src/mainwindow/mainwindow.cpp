@@ -40,7 +40,24 @@
 #include <cstdlib>
 #include <ctime>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// Large blocks (a file's text, the lists of every character, the tables of
+// the pane's document) come from the system and go back to it when freed.
+// glibc otherwise raises that threshold to the largest block freed so far,
+// and the blocks below it stay resident in the heap of the thread that made
+// them (a reading thread, the pane's filling thread) after they are freed.
+void returnLargeBlocksWhenFreed()
+{
+#ifdef __GLIBC__
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    Q_UNUSED(set);
+#endif
+}
 
 // Year of up to five digits, then optionally ".month" and, only after the
 // month's point, ".day"; either may still be empty while the user types. A
@@ -101,6 +118,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui_MainWindow())
 {
+    returnLargeBlocksWhenFreed();
     // Inside a parent (the window frame's body) the window is a plain
     // widget from the start, before it is filled: making a filled one a
     // widget later would style every widget on it again.
@@ -426,11 +444,10 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
         // A document filled on the way with the same text takes the place
         // of the pane's; any other text goes in here.
         const std::unique_ptr<PaneDocument> prepared = std::move(preparedPane);
-        QString text = scriptText.text();
-        if (prepared && prepared->finish() == text)
+        if (prepared && scriptText.isText(prepared->finish()))
             replacePaneDocument(prepared->take());
         else
-            pane->setPlainText(text);
+            pane->setPlainText(scriptText.text());
         sheetInSync = true;
         forgetPaneEdits();
         return;

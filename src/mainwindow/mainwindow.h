@@ -233,10 +233,10 @@ private:
     // false, after telling the user why and with nothing changed, when the
     // file cannot be read.
     bool openCharacterFile(const QString &path, bool importing);
+    // Takes the file's records and positions, leaving it without them.
     // arranged: the layout of the file's characters without a saved place,
     // when it was made ahead (see arrangedBelowTree).
-    void addFileCharacters(const CharacterFile &file,
-                           const TreeLayout::Arranged *arranged = nullptr);
+    void addFileCharacters(CharacterFile &file, const TreeLayout::Arranged *arranged = nullptr);
     void showActiveCharacter();
     QHash<QString, QPointF> tokenPositions() const;
     // A token for the character, connected to the window, not yet placed.

@@ -7,10 +7,54 @@
 
 #include <QThread>
 
+#include <functional>
+
 #include <thread>
 #include <vector>
 
 namespace {
+
+// One string for each value written alike: the records of a file share
+// their cultures, religions, traits, dates and the ids they name instead of
+// holding a copy each. Keyed by the text as written, which the document
+// keeps while it is read.
+class SharedValues
+{
+public:
+    explicit SharedValues(const ScriptDocument &doc)
+        : doc(doc)
+    {}
+
+    QString value(const ScriptNode &node) { return shared(doc.rawValue(node), node, false); }
+    QString key(const ScriptNode &node) { return shared(doc.key(node), node, true); }
+    // The sheet's key of a trait value.
+    QString trait(const ScriptNode &node)
+    {
+        const QStringView written = doc.rawValue(node);
+        const auto found = traits.constFind(written);
+        if (found != traits.cend())
+            return found.value();
+        const QString key = CharacterFile::traitKey(value(node));
+        traits.insert(written, key);
+        return key;
+    }
+
+private:
+    QString shared(QStringView written, const ScriptNode &node, bool key)
+    {
+        // A quoted key and a quoted value that are written alike read alike.
+        const auto found = values.constFind(written);
+        if (found != values.cend())
+            return found.value();
+        const QString read = key ? doc.keyText(node) : doc.value(node);
+        values.insert(written, read);
+        return read;
+    }
+
+    const ScriptDocument &doc;
+    QHash<QStringView, QString> values;
+    QHash<QStringView, QString> traits;
+};
 
 bool isYes(const ScriptDocument &doc, const ScriptNode &node)
 {
@@ -19,7 +63,8 @@ bool isYes(const ScriptDocument &doc, const ScriptNode &node)
 
 // Fills a record from the statements of one character block. Only plain
 // "key = value" statements count; the rest is left to the block's text.
-void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *character)
+void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *character,
+                SharedValues &shared)
 {
     for (qint32 i = block.firstChild; i >= 0; i = doc.nodes.at(i).nextSibling) {
         const ScriptNode &node = doc.nodes.at(i);
@@ -36,12 +81,12 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
                 const QStringView what = doc.key(event);
                 if (what == QLatin1String("birth") && character->birth.isEmpty()) {
                     if (event.isBlock() || doc.rawValue(event) != QLatin1String("no"))
-                        character->birth = key.toString();
+                        character->birth = shared.key(node);
                 } else if (what == QLatin1String("death") && character->death.isEmpty()) {
                     if (event.isBlock() || doc.rawValue(event) != QLatin1String("no"))
-                        character->death = key.toString();
+                        character->death = shared.key(node);
                 } else if (what == QLatin1String("add_spouse") && !event.isBlock()) {
-                    character->spouseIds.append(doc.value(event));
+                    character->spouseIds.append(shared.value(event));
                 }
             }
             continue;
@@ -63,13 +108,13 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
         else if (key == QLatin1String("mother"))
             field = &character->motherId;
         if (field)
-            *field = doc.value(node);
+            *field = shared.value(node);
         else if (key == QLatin1String("female"))
             character->sex = isYes(doc, node) ? QStringLiteral("female") : QString();
         else if (key == QLatin1String("disallow_random_traits"))
             character->disallowRandomTraits = isYes(doc, node);
         else if (key == QLatin1String("trait")) {
-            const QString traitKey = CharacterFile::traitKey(doc.value(node));
+            const QString traitKey = shared.trait(node);
             if (!character->traits.contains(traitKey))
                 character->traits.append(traitKey);
         }
@@ -160,7 +205,8 @@ qint32 CharacterFile::indexOf(const QString &id)
     return ok ? number : 0;
 }
 
-CharacterFile CharacterFile::read(const QByteArray &bytes)
+CharacterFile CharacterFile::read(QByteArray bytes,
+                                  const std::function<void(const QString &)> &decoded)
 {
     const qsizetype invalid = firstInvalidUtf8(bytes);
     if (invalid >= 0) {
@@ -176,9 +222,13 @@ CharacterFile CharacterFile::read(const QByteArray &bytes)
         return file;
     }
     // fromUtf8 drops a byte-order mark; keep it so that saving puts it back.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return fromText(QChar(0xFEFF) + QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3));
-    return fromText(QString::fromUtf8(bytes));
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    const QString text = byteOrderMark ? QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3)
+                                       : QString::fromUtf8(bytes);
+    bytes = QByteArray();
+    if (decoded)
+        decoded(text);
+    return byteOrderMark ? fromText(QChar(0xFEFF) + text) : fromText(text);
 }
 
 namespace {
@@ -193,10 +243,12 @@ struct Stretch
     ScriptError error;
 };
 
-Stretch readStretch(const QString &text, const QString &lineEnding, bool mixedLineEndings)
+// Reads [from, to) of text.
+Stretch readStretch(const QString &text, qint32 from, qint32 to, const QString &lineEnding,
+                    bool mixedLineEndings)
 {
     Stretch stretch;
-    const ScriptDocument doc = ScriptDocument::parse(text);
+    const ScriptDocument doc = ScriptDocument::parse(text, from, to);
     if (!doc.ok()) {
         stretch.error = doc.error;
         return stretch;
@@ -206,6 +258,7 @@ Stretch readStretch(const QString &text, const QString &lineEnding, bool mixedLi
     for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling)
         ++topLevel;
     stretch.characters.reserve(topLevel);
+    SharedValues shared(doc);
     qint32 chunkStart = doc.bodyStart;
     for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
         const ScriptNode &node = doc.nodes.at(i);
@@ -215,8 +268,9 @@ Stretch readStretch(const QString &text, const QString &lineEnding, bool mixedLi
             continue;
 
         Character character;
-        readFields(doc, node, &character);
-        const QString written = doc.keyText(node);
+        // The id first: the references to it share its string.
+        const QString written = shared.key(node);
+        readFields(doc, node, &character, shared);
         character.fixedScriptId = written;
         character.index = CharacterFile::indexOf(written);
         character.id = written;
@@ -242,7 +296,7 @@ Stretch readStretch(const QString &text, const QString &lineEnding, bool mixedLi
         stretch.characters.append(std::move(character));
         chunkStart = node.end;
     }
-    stretch.tail = all.mid(chunkStart).toString();
+    stretch.tail = all.mid(chunkStart, to - chunkStart).toString();
     return stretch;
 }
 
@@ -299,11 +353,11 @@ CharacterFile CharacterFile::fromText(const QString &text, int pieces)
 
     const QList<qsizetype> cuts = cutsOf(text, std::max(1, pieces));
     std::vector<Stretch> stretches(size_t(cuts.size() - 1));
+    // Each piece reads its part of the one text, which none of them copies.
     const auto readPiece = [&](size_t piece) {
-        const qsizetype from = cuts.at(qsizetype(piece));
-        const QString pieceText =
-            cuts.size() == 2 ? text : text.mid(from, cuts.at(qsizetype(piece) + 1) - from);
-        stretches[piece] = readStretch(pieceText, file.lineEnding, mixedLineEndings);
+        stretches[piece] =
+            readStretch(text, qint32(cuts.at(qsizetype(piece))),
+                        qint32(cuts.at(qsizetype(piece) + 1)), file.lineEnding, mixedLineEndings);
     };
     {
         std::vector<std::thread> readers;

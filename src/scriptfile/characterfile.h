@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 // A character script file read into records. Each top-level "id = { ... }"
 // is one character; everything else in the file stays in the text the
 // characters carry (CharacterSource), so writing them back loses nothing.
@@ -28,8 +30,12 @@ struct CharacterFile
 
     bool ok() const { return !error.isError(); }
 
-    // Reads UTF-8 bytes, with or without a byte-order mark.
-    static CharacterFile read(const QByteArray &bytes);
+    // Reads UTF-8 bytes, with or without a byte-order mark. Bytes moved in
+    // are let go of as soon as they are decoded; decoded, when given, then
+    // has the text (without a byte-order mark) before it is parsed, shared
+    // rather than copied.
+    static CharacterFile read(QByteArray bytes,
+                              const std::function<void(const QString &)> &decoded = {});
     static CharacterFile fromText(const QString &text);
     // The same, reading a long text in up to pieces parts side by side
     // (one thread each); the result is the same in any number of parts.

@@ -34,10 +34,11 @@ QString describe(QStringView text, const Token &token)
 class Parser
 {
 public:
-    explicit Parser(ScriptDocument &document)
+    // Reads text, a leading part of the document's text.
+    Parser(ScriptDocument &document, QStringView text)
         : doc(document)
-        , text(document.text)
-        , lexer(document.text, document.bodyStart)
+        , text(text)
+        , lexer(text, document.bodyStart)
     {
         advance();
     }
@@ -217,14 +218,20 @@ QString ScriptError::text() const
 
 ScriptDocument ScriptDocument::parse(const QString &text)
 {
+    return parse(text, 0, qint32(text.size()));
+}
+
+ScriptDocument ScriptDocument::parse(const QString &text, qint32 from, qint32 to)
+{
     ScriptDocument doc;
     doc.text = text;
-    if (!text.isEmpty() && text.at(0) == QChar(0xFEFF))
+    doc.bodyStart = from;
+    if (from == 0 && to > 0 && text.at(0) == QChar(0xFEFF))
         doc.bodyStart = 1;
     // A rough guess from typical character files keeps the list from
     // growing in many steps.
-    doc.nodes.reserve(text.size() / 24 + 4);
-    Parser parser(doc);
+    doc.nodes.reserve((to - from) / 24 + 4);
+    Parser parser(doc, QStringView(text).left(to));
     parser.parseDocument();
     if (doc.error.isError()) {
         doc.nodes.clear();
@@ -245,8 +252,8 @@ void ScriptDocument::locate(qint32 offset, int *line, int *column) const
             lineStart = i + 1;
         }
     }
-    if (lineStart == 0)
-        lineStart = bodyStart;
+    if (lineStart == 0 && hasByteOrderMark())
+        lineStart = 1;
     *line = lines;
     *column = int(offset - lineStart) + 1;
 }

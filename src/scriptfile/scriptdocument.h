@@ -48,15 +48,19 @@ class ScriptDocument
 {
 public:
     static ScriptDocument parse(const QString &text);
+    // Only the statements in [from, to) of text, as though the rest were not
+    // there (a byte-order mark counts only at 0); the text is shared, not
+    // copied, and every offset is one into the whole of it.
+    static ScriptDocument parse(const QString &text, qint32 from, qint32 to);
 
     QString text;
     QList<ScriptNode> nodes;
     qint32 firstTopLevel = -1;
-    qint32 bodyStart = 0; // past a byte-order mark
+    qint32 bodyStart = 0; // past a byte-order mark, or where a part parsed starts
     ScriptError error;
 
     bool ok() const { return !error.isError(); }
-    bool hasByteOrderMark() const { return bodyStart > 0; }
+    bool hasByteOrderMark() const { return !text.isEmpty() && text.front() == QChar(0xFEFF); }
 
     QStringView span(qint32 start, qint32 end) const
     {

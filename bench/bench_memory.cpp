@@ -1,0 +1,157 @@
+// What the program's memory consists of, against windows that hold nothing
+// of it: each line is a process of its own (the peak of a process only
+// grows), started afresh and measured once its window has painted.
+//
+//   bare      a QApplication with one plain QWidget shown
+//   themed    the theme and the frameless frame, holding a QPlainTextEdit
+//             with a few lines: what Qt, the style sheet and the fonts cost
+//   program   the program's window as main() builds it, nothing opened
+//   file N    the program's window after opening a character file of N
+//             characters (tokens laid out on opening), both pages shown
+//             and a key typed
+//
+// For each: the peak resident memory (VmHWM), the resident memory at the end
+// (VmRSS) and the heap in use at the end (what malloc handed out and has not
+// had back), all in MB.
+//
+//   scripts/bench.sh bench_memory
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_memory [--quick]
+
+#include "support/benchwindow.h"
+
+#include "app/startup.h"
+#include "app/windowframe.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+double statusFieldMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith(field))
+            continue;
+        const QList<QByteArray> parts = line.mid(qstrlen(field)).simplified().split(' ');
+        bool ok = false;
+        const double kb = parts.value(0).toDouble(&ok);
+        return ok ? kb / 1024.0 : -1;
+    }
+    return -1;
+}
+
+void printFigures()
+{
+    Bench::settle();
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%.1f %.1f %.1f\n", statusFieldMb("VmHWM:"), statusFieldMb("VmRSS:"),
+                double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+}
+
+int childBare(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(857, 563);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    QTest::qWait(200);
+    printFigures();
+    return 0;
+}
+
+int childThemed(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Startup::applyTheme(app);
+    WindowFrame frame;
+    auto *editor = new QPlainTextEdit(frame.contentParent());
+    editor->setPlainText(QStringLiteral("1 = {\n\tname = \"Name\"\n\tdynasty = 1\n}\n"));
+    frame.setContent(editor);
+    frame.resize(857, 563);
+    frame.show();
+    if (!QTest::qWaitForWindowExposed(&frame))
+        return 1;
+    QTest::qWait(200);
+    printFigures();
+    return 0;
+}
+
+int childProgram(int argc, char **argv, int characters)
+{
+    Bench::Application app(argc, argv, "bench_memory");
+    Bench::ProgramWindow window;
+    if (!window.ready())
+        return 1;
+    if (characters > 0) {
+        if (Bench::openFamily(window, characters) < 0)
+            return 1;
+        window.showFamilyTree();
+        window.showSheet();
+        QWidget *name = window.main().findChild<QWidget *>(QStringLiteral("nameField"));
+        Bench::focus(name);
+        Bench::key(name, Qt::Key_A);
+    }
+    printFigures();
+    return 0;
+}
+
+QString figuresOf(const QStringList &arguments)
+{
+    const QList<QByteArray> parts = Bench::runChild(arguments).simplified().split(' ');
+    if (parts.size() != 3)
+        return QStringLiteral("failed");
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLatin1(parts[0]), 10)
+        .arg(QString::fromLatin1(parts[1]), 10)
+        .arg(QString::fromLatin1(parts[2]), 10);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--child") != 0)
+            continue;
+        if (qstrcmp(argv[i + 1], "bare") == 0)
+            return childBare(argc, argv);
+        if (qstrcmp(argv[i + 1], "themed") == 0)
+            return childThemed(argc, argv);
+        if (qstrcmp(argv[i + 1], "program") == 0)
+            return childProgram(argc, argv, 0);
+        if (qstrcmp(argv[i + 1], "file") == 0 && i + 2 < argc)
+            return childProgram(argc, argv, QByteArray(argv[i + 2]).toInt());
+    }
+
+    Bench::Application app(argc, argv, "bench_memory", {10000, 50000}, {200});
+    std::printf("\nmemory of a process, %s, MB\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("  %-44s %10s %10s %10s\n", "process", "peak RSS", "end RSS", "end heap");
+    const auto line = [](const QString &name, const QStringList &arguments) {
+        std::printf("  %-44s %s\n", qPrintable(name), qPrintable(figuresOf(arguments)));
+        std::fflush(stdout);
+    };
+    line(QStringLiteral("bare Qt Widgets window"),
+         {QStringLiteral("--child"), QStringLiteral("bare")});
+    line(QStringLiteral("theme, frame and a text editor"),
+         {QStringLiteral("--child"), QStringLiteral("themed")});
+    line(QStringLiteral("program's window, nothing open"),
+         {QStringLiteral("--child"), QStringLiteral("program")});
+    for (int count : app.settings().sizes) {
+        line(QStringLiteral("program's window, file of %1 opened").arg(count),
+             {QStringLiteral("--child"), QStringLiteral("file"), QString::number(count)});
+    }
+    return 0;
+}
