@@ -132,6 +132,16 @@ void WindowFrame::setContent(QWidget *child)
         child->setWindowFlags(Qt::Widget);
     ui->body->layout()->addWidget(child);
     mainBody = child;
+    // Until it is shown the layouts leave the child out, and the frame would
+    // be made at the size of its title strip and grown once shown; on X11
+    // that paints the small window first. Shown to the frame here (it shows
+    // on screen with it), and before the filter below would show the frame.
+    if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        child->show();
+    // The widgets between hold the sizes they had without it until the
+    // event loop lays them out.
+    for (QWidget *between = ui->body; between && between != this; between = between->parentWidget())
+        between->updateGeometry();
     child->installEventFilter(this);
     resize(child->size());
     adjustSize();
