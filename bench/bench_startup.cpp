@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,22 +26,25 @@
 
 namespace {
 
-// Reports on stdout once the watched window's first paint is done, with the
-// window's size.
+// Reports on stdout once the window's first paint is done, with the
+// window's size. A paint of the window alone does not count: until its
+// content is painted too (a window first shown at another size can be
+// painted without it), the user has not seen the window.
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(QWidget *window)
+    FirstPaint(QWidget *window, QWidget *content)
         : window(window)
+        , unpainted({window, content})
     {
-        window->installEventFilter(this);
+        for (QObject *part : std::as_const(unpainted))
+            part->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
+        if (event->type() == QEvent::Paint && unpainted.remove(watched) && unpainted.isEmpty()) {
             // After the paint of the whole window and its flush.
             QTimer::singleShot(0, [size = window->size()] {
                 std::printf("painted %dx%d\n", size.width(), size.height());
@@ -53,7 +57,7 @@ protected:
 
 private:
     QWidget *window;
-    bool seen = false;
+    QSet<QObject *> unpainted;
 };
 
 // With DYNAST_BENCH_STAGES=1 the child lists on stderr how long each stage
@@ -87,7 +91,7 @@ int childProgram(int argc, char *argv[])
     stages.reached("main window");
     mainWindow->frame = &frame;
     frame.setContent(mainWindow);
-    FirstPaint watcher(&frame);
+    FirstPaint watcher(&frame, mainWindow);
     frame.show();
     stages.reached("shown");
     if (stages.enabled())
@@ -106,7 +110,7 @@ int childBare(int argc, char *argv[], const QSize &size)
     stages.reached("application");
     QMainWindow window;
     window.resize(size);
-    FirstPaint watcher(&window);
+    FirstPaint watcher(&window, &window);
     window.show();
     stages.reached("shown");
     const int status = app.exec();
