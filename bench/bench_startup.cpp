@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,20 +26,28 @@
 
 namespace {
 
-// Reports on stdout once the watched window's first paint is done.
+// Reports on stdout once the window's first paint is done, with the
+// window's size. A paint of the window alone does not count: until its
+// content is painted too (a window first shown at another size can be
+// painted without it), the user has not seen the window.
 class FirstPaint : public QObject
 {
 public:
-    using QObject::QObject;
+    FirstPaint(QWidget *window, QWidget *content)
+        : window(window)
+        , unpainted({window, content})
+    {
+        for (QObject *part : std::as_const(unpainted))
+            part->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
+        if (event->type() == QEvent::Paint && unpainted.remove(watched) && unpainted.isEmpty()) {
             // After the paint of the whole window and its flush.
-            QTimer::singleShot(0, [] {
-                std::printf("painted\n");
+            QTimer::singleShot(0, [size = window->size()] {
+                std::printf("painted %dx%d\n", size.width(), size.height());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -46,7 +56,8 @@ protected:
     }
 
 private:
-    bool seen = false;
+    QWidget *window;
+    QSet<QObject *> unpainted;
 };
 
 // With DYNAST_BENCH_STAGES=1 the child lists on stderr how long each stage
@@ -80,8 +91,7 @@ int childProgram(int argc, char *argv[])
     stages.reached("main window");
     mainWindow->frame = &frame;
     frame.setContent(mainWindow);
-    FirstPaint watcher;
-    frame.installEventFilter(&watcher);
+    FirstPaint watcher(&frame, mainWindow);
     frame.show();
     stages.reached("shown");
     if (stages.enabled())
@@ -91,15 +101,16 @@ int childProgram(int argc, char *argv[])
     return status;
 }
 
-int childBare(int argc, char *argv[])
+// The baseline: an empty main window of the program's size, shown and
+// painted on the same platform, with Qt's default style and no style sheet.
+int childBare(int argc, char *argv[], const QSize &size)
 {
     Stages stages;
     QApplication app(argc, argv);
     stages.reached("application");
-    QWidget window;
-    window.resize(857, 563);
-    FirstPaint watcher;
-    window.installEventFilter(&watcher);
+    QMainWindow window;
+    window.resize(size);
+    FirstPaint watcher(&window, &window);
     window.show();
     stages.reached("shown");
     const int status = app.exec();
@@ -108,26 +119,35 @@ int childBare(int argc, char *argv[])
 }
 
 // Starts this program as a child in mode, and times it until it reports
-// its first paint; -1 when it never does.
-double startUp(const QString &mode)
+// its first paint; -1 when it never does. The size the child's window had
+// goes to windowSize.
+double startUp(const QStringList &mode, QSize *windowSize = nullptr)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--child")} + mode);
     double ms = -1;
+    QByteArray said;
     while (child.waitForReadyRead(30000)) {
-        if (child.readAll().contains("painted")) {
+        said += child.readAll();
+        if (said.contains("painted")) {
             ms = double(timer.nsecsElapsed()) / 1e6;
             break;
         }
     }
     child.waitForFinished(30000);
+    said += child.readAll();
+    int width = 0;
+    int height = 0;
+    if (windowSize && std::sscanf(said.constData(), "painted %dx%d", &width, &height) == 2)
+        *windowSize = QSize(width, height);
     return ms;
 }
 
-Bench::Figure startUps(const QString &name, const QString &mode, int runs)
+Bench::Figure startUps(const QString &name, const QStringList &mode, int runs)
 {
     Bench::Figure figure;
     figure.name = name;
@@ -154,18 +174,28 @@ int main(int argc, char *argv[])
             continue;
         if (qstrcmp(argv[i + 1], "program") == 0)
             return childProgram(argc, argv);
-        if (qstrcmp(argv[i + 1], "bare") == 0)
-            return childBare(argc, argv);
+        int width = 0;
+        int height = 0;
+        if (qstrcmp(argv[i + 1], "bare") == 0 && i + 2 < argc &&
+            std::sscanf(argv[i + 2], "%dx%d", &width, &height) == 2)
+            return childBare(argc, argv, QSize(width, height));
     }
 
     Bench::Application app(argc, argv, "bench_startup", {1}, {1});
     const int runs = app.settings().runs;
-    const Bench::Figure bare =
-        startUps(QStringLiteral("bare Qt Widgets window"), QStringLiteral("bare"), runs);
+    // The bare window takes the size of the program's.
+    QSize size;
+    if (startUp({QStringLiteral("program")}, &size) < 0 || size.isEmpty()) {
+        std::fprintf(stderr, "bench_startup: the program's window never painted\n");
+        return 1;
+    }
+    const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const Bench::Figure bare = startUps(QStringLiteral("bare Qt Widgets window"),
+                                        {QStringLiteral("bare"), sizeText}, runs);
     const Bench::Figure program =
-        startUps(QStringLiteral("program's window"), QStringLiteral("program"), runs);
+        startUps(QStringLiteral("program's window"), {QStringLiteral("program")}, runs);
 
-    std::printf("\nstart-up to the first painted window, %s\n",
+    std::printf("\nstart-up to the first painted window (%s), %s\n", qPrintable(sizeText),
                 qPrintable(QGuiApplication::platformName()));
     std::printf("  %-44s %10s %10s %10s %9s\n", "figure", "min ms", "median ms", "max ms",
                 "x bare");

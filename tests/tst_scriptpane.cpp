@@ -1,6 +1,8 @@
 #include "mainwindow/quickclicks.h"
+#include "mainwindow/scripthighlighter.h"
 #include "mainwindow/sheetlayout.h"
 
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -62,6 +64,8 @@ private slots:
     void clicksAsTheEditorDoes();
     void layoutAsTheEditorDoes_data();
     void layoutAsTheEditorDoes();
+    void editRepaintsItsLine_data();
+    void editRepaintsItsLine();
 };
 
 using Gesture = std::function<void(QWidget *viewport, QPoint at, QPoint other)>;
@@ -199,6 +203,74 @@ void TestScriptPane::layoutAsTheEditorDoes()
         const QImage theirsShown = editors.plain->viewport()->grab().toImage();
         QCOMPARE(mineShown, theirsShown);
     }
+}
+
+// The area of the paints a widget gets.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+void TestScriptPane::editRepaintsItsLine_data()
+{
+    QTest::addColumn<Edit>("edit");
+    const QString text = sampleText();
+    const int name = int(text.indexOf(QStringLiteral("Name3\n")));
+    QTest::newRow("typing at the line's end") << replacing(name + 5, 0, QStringLiteral("a"));
+    QTest::newRow("backspace at the line's end") << replacing(name + 4, 1, QString());
+    QTest::newRow("backspace in the line") << replacing(name + 1, 1, QString());
+}
+
+// In the coloured pane an edit within a line lays out, colours and repaints
+// that line only, and the pane shows what a fresh pane with the new text
+// shows.
+void TestScriptPane::editRepaintsItsLine()
+{
+    QFETCH(Edit, edit);
+    const auto colouredPane = [] {
+        auto pane = std::make_unique<QPlainTextEdit>();
+        auto *document = new QTextDocument(pane.get());
+        auto *layout = new SheetLayout(document);
+        layout->setEditor(pane.get());
+        document->setDocumentLayout(layout);
+        document->setDefaultFont(pane->font());
+        pane->setDocument(document);
+        (new ScriptHighlighter(document))->highlightShownIn(pane.get());
+        pane->resize(300, 240);
+        return pane;
+    };
+    const std::unique_ptr<QPlainTextEdit> pane = colouredPane();
+    pane->setPlainText(sampleText());
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane.get()));
+    QTest::qWait(20);
+
+    PaintedArea painted(pane->viewport());
+    edit(pane->document());
+    QTRY_VERIFY(!painted.area.isEmpty());
+    QTest::qWait(20);
+    const int line = pane->fontMetrics().lineSpacing();
+    QVERIFY2(painted.area.boundingRect().height() < 2 * line,
+             qPrintable(QStringLiteral("%1 px repainted for lines of %2 px")
+                            .arg(painted.area.boundingRect().height())
+                            .arg(line)));
+
+    const std::unique_ptr<QPlainTextEdit> fresh = colouredPane();
+    fresh->setPlainText(pane->toPlainText());
+    fresh->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+    QTest::qWait(20);
+    QCOMPARE(pane->viewport()->grab().toImage(), fresh->viewport()->grab().toImage());
 }
 
 QTEST_MAIN(TestScriptPane)

@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ class TestStartup : public QObject
 private slots:
     void fusionAndBundleStyleSheet();
     void windowBuiltInsideTheFrame();
+    void windowMadeAtItsFullSize_data();
+    void windowMadeAtItsFullSize();
     void typingRepaintsOnlyWhatChanged();
     void keyReleaseRepaintsTheFieldOnlyAfterABlink_data();
     void keyReleaseRepaintsTheFieldOnlyAfterABlink();
@@ -105,6 +109,66 @@ void TestStartup::windowBuiltInsideTheFrame()
     QCOMPARE(inside.size(), moved.size());
     QCOMPARE(built->geometry(), alone->geometry());
     QCOMPARE(built->mapTo(&inside, QPoint()), alone->mapTo(&moved, QPoint()));
+    qApp->setStyleSheet(QString());
+}
+
+// The sizes a window had at its paint events.
+class PaintedSizes : public QObject
+{
+public:
+    explicit PaintedSizes(QWidget *window)
+        : window(window)
+    {
+        window->installEventFilter(this);
+    }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            sizes.append(window->size());
+        return false;
+    }
+
+private:
+    QWidget *window;
+};
+
+void TestStartup::windowMadeAtItsFullSize_data()
+{
+    QTest::addColumn<bool>("builtInside");
+    QTest::newRow("built inside the frame") << true;
+    QTest::newRow("moved into the frame") << false;
+}
+
+// The frame has its full size before it is first shown, so that the window
+// system makes the window at that size: grown only once shown, it is first
+// made (and on X11 painted) at the size of its title strip.
+void TestStartup::windowMadeAtItsFullSize()
+{
+    QFETCH(bool, builtInside);
+    Startup::applyTheme(*qApp);
+    std::unique_ptr<WindowFrame> frame;
+    if (builtInside) {
+        frame = std::make_unique<WindowFrame>();
+        auto *window = new MainWindow(frame->contentParent());
+        window->frame = frame.get();
+        frame->setContent(window);
+    } else {
+        auto *window = new MainWindow();
+        frame = std::make_unique<WindowFrame>(nullptr, window);
+        window->frame = frame.get();
+    }
+    const QSize made = frame->size();
+    PaintedSizes painted(frame.get());
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    QTRY_VERIFY(!painted.sizes.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(frame->size(), made);
+    QCOMPARE(painted.sizes.first(), made);
+    QVERIFY(made.height() > 500);
     qApp->setStyleSheet(QString());
 }
 

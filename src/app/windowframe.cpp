@@ -7,8 +7,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -41,6 +43,30 @@ QPoint rounded(const QPointF &point)
     return QPoint(int(std::lround(point.x())), int(std::lround(point.y())));
 }
 
+// The pictures of a file of the bundle, read in the format its name gives:
+// a reader left to find the format asks every image plugin first.
+QList<QPixmap> bundlePictures(const QString &path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QList<QPixmap> pictures;
+    QImage image;
+    while (reader.read(&image)) {
+        pictures.append(QPixmap::fromImage(image));
+        if (!reader.jumpToNextImage())
+            break;
+    }
+    return pictures;
+}
+
+QIcon bundleIcon(const QString &path)
+{
+    QIcon icon;
+    for (const QPixmap &picture : bundlePictures(path))
+        icon.addPixmap(picture);
+    return icon;
+}
+
 bool isResizeCursor(Qt::CursorShape shape)
 {
     return shape == Qt::SizeHorCursor || shape == Qt::SizeVerCursor ||
@@ -59,10 +85,12 @@ WindowFrame::WindowFrame(QWidget *parent, QWidget *child)
     ui->setupUi(this);
     borderWidth = 5;
 
-    setTitleIcon(faviconPath);
-    ui->close->setIcon(QIcon(closeIconPath));
-    ui->maximum->setIcon(QIcon(maximizeIconPath));
-    ui->minimum->setIcon(QIcon(minimizeIconPath));
+    // Read once for the title and the window's icon.
+    const QList<QPixmap> favicon = bundlePictures(faviconPath);
+    showTitlePicture(favicon.value(0));
+    ui->close->setIcon(bundleIcon(closeIconPath));
+    ui->maximum->setIcon(bundleIcon(maximizeIconPath));
+    ui->minimum->setIcon(bundleIcon(minimizeIconPath));
 
     setTitle(tr("Untitled"));
 
@@ -72,7 +100,10 @@ WindowFrame::WindowFrame(QWidget *parent, QWidget *child)
 #ifndef Q_OS_WIN
     // Windows shows the executable's icon resource; other desktops only know
     // the icon a window sets.
-    setWindowIcon(QIcon(faviconPath));
+    QIcon windowIcon;
+    for (const QPixmap &picture : favicon)
+        windowIcon.addPixmap(picture);
+    setWindowIcon(windowIcon);
     // The children cover the frame up to its edges, so the resize border has
     // to see the mouse events of the whole window. That filter also sees the
     // title strip's resizes, which fit the title.
@@ -101,6 +132,16 @@ void WindowFrame::setContent(QWidget *child)
         child->setWindowFlags(Qt::Widget);
     ui->body->layout()->addWidget(child);
     mainBody = child;
+    // Until it is shown the layouts leave the child out, and the frame would
+    // be made at the size of its title strip and grown once shown; on X11
+    // that paints the small window first. Shown to the frame here (it shows
+    // on screen with it), and before the filter below would show the frame.
+    if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        child->show();
+    // The widgets between hold the sizes they had without it until the
+    // event loop lays them out.
+    for (QWidget *between = ui->body; between && between != this; between = between->parentWidget())
+        between->updateGeometry();
     child->installEventFilter(this);
     resize(child->size());
     adjustSize();
@@ -189,7 +230,12 @@ void WindowFrame::enableClose(bool enable)
 
 void WindowFrame::setTitleIcon(const QString &path)
 {
-    ui->icon->setPixmap(QPixmap(path));
+    showTitlePicture(bundlePictures(path).value(0));
+}
+
+void WindowFrame::showTitlePicture(const QPixmap &picture)
+{
+    ui->icon->setPixmap(picture);
     ui->icon->setScaledContents(true);
     ui->icon->setAlignment(Qt::AlignCenter);
 }
@@ -220,10 +266,10 @@ void WindowFrame::on_minimum_clicked()
 void WindowFrame::toggleMaximized()
 {
     if (isMaximized()) {
-        ui->maximum->setIcon(QIcon(maximizeIconPath));
+        ui->maximum->setIcon(bundleIcon(maximizeIconPath));
         showNormal();
     } else {
-        ui->maximum->setIcon(QIcon(defaultSizeIconPath));
+        ui->maximum->setIcon(bundleIcon(defaultSizeIconPath));
         showMaximized();
     }
 }

@@ -7,6 +7,7 @@
 class QCloseEvent;
 class QEvent;
 class QMouseEvent;
+class QPixmap;
 class Ui_WindowFrame;
 
 // The program's only top-level window: frameless and translucent, with a
@@ -53,6 +54,7 @@ private slots:
     void on_minimum_clicked();
 
 private:
+    void showTitlePicture(const QPixmap &picture);
     void toggleMaximized();
     bool isTitleStrip(const QWidget *widget) const;
     // Shows the title in the title label, elided in the middle when the

@@ -89,7 +89,10 @@ void ProblemsList::measureRow()
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
     option.text = QStringLiteral("Xy");
-    option.icon = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
+    // A decoration's room is its size, whatever the icon. The icons come
+    // from the desktop's icon theme, whose first look-up reads the theme's
+    // index files (milliseconds on X11), so they are fetched only when a
+    // row is painted.
     const QSize size = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
     m_rowHeight = qMax(1, size.height());
 }

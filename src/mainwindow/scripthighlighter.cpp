@@ -80,15 +80,18 @@ void ScriptHighlighter::holdOff()
 
 void ScriptHighlighter::documentEdited(int from, int charsRemoved, int charsAdded)
 {
+    Q_UNUSED(charsRemoved)
     if (highlighting)
         return;
     const QTextBlock first = document()->findBlock(from);
     const QTextBlock last = document()->findBlock(qMax(from, from + charsAdded - 1));
     if (last.blockNumber() - first.blockNumber() < colouredAtOnce) {
-        // What QSyntaxHighlighter itself does with every change.
+        // What QSyntaxHighlighter itself does with every change, but for
+        // the line after a removal, which it colours again too (and so lays
+        // out and repaints): a line's colours depend on its own text only.
         const QScopedValueRollback<bool> busy(highlighting, true);
         QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection, Q_ARG(int, from),
-                                  Q_ARG(int, charsRemoved), Q_ARG(int, charsAdded));
+                                  Q_ARG(int, 0), Q_ARG(int, charsAdded));
         return;
     }
     for (QTextBlock block = first; block.isValid() && block.position() <= from + charsAdded;

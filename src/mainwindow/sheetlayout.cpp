@@ -1,6 +1,7 @@
 #include "mainwindow/sheetlayout.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -38,6 +39,7 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         widest = 0;
         widestBlock = -1;
         glyphsKept.clear();
+        keptHeights.clear();
     }
     // The base class finds the last changed block from the removed and the
     // added length together, and answers any change of more than one block
@@ -53,28 +55,40 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             last.blockNumber() - first.blockNumber() < laidOutAtOnce) {
             bool sameHeights = true;
             QList<int> changed;
+            QHash<int, qreal> heights;
             for (QTextBlock block = first;; block = block.next()) {
-                const qreal heightBefore = blockBoundingRect(block).height();
+                const int number = block.blockNumber();
+                // A recoloured block has lost its lines, and with them the
+                // height it had: a line being typed in is known to have the
+                // height the last keystroke gave it; any other block counts,
+                // as for the base class, as keeping its height (a change in
+                // its number of lines still resizes the document).
+                const auto known = keptHeights.constFind(number);
+                qreal heightBefore = -1;
+                if (block.layout()->lineCount() > 0)
+                    heightBefore = blockBoundingRect(block).height();
+                else if (known != keptHeights.cend())
+                    heightBefore = known.value();
                 // The lines being typed in are painted right after: they
                 // keep their glyphs, so that painting does not shape them
                 // again.
                 block.layout()->setCacheEnabled(true);
                 layOut(block);
-                changed.append(block.blockNumber());
-                sameHeights = sameHeights && blockBoundingRect(block).height() == heightBefore;
+                changed.append(number);
+                const qreal height = blockBoundingRect(block).height();
+                heights.insert(number, height);
+                sameHeights = sameHeights && (heightBefore < 0 || height == heightBefore);
                 if (block == last)
                     break;
             }
             releaseGlyphs(changed);
+            keptHeights = heights;
             if (!sameHeights) {
                 emit update(QRectF(0., -document->documentMargin(), 1000000000., 1000000000.));
                 return;
             }
-            for (QTextBlock block = first;; block = block.next()) {
-                emit updateBlock(block);
-                if (block == last)
-                    break;
-            }
+            for (const int number : std::as_const(changed))
+                emit updateBlock(document->findBlockByNumber(number));
             return;
         }
     }
@@ -82,6 +96,7 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // were kept may name other blocks now: they are forgotten, and those few
     // blocks go on keeping their glyphs.
     glyphsKept.clear();
+    keptHeights.clear();
     QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     // The base class now counts as many blocks.
     knownBlocks = document->blockCount();
@@ -153,6 +168,9 @@ void SheetLayout::layOut(const QTextBlock &block)
     bool sizeChanged = linesBefore != document->lineCount();
 
     const int number = block.blockNumber();
+    // Laid out again for any reason, a line being typed in has this height.
+    if (const auto kept = keptHeights.find(number); kept != keptHeights.end())
+        kept.value() = QPlainTextDocumentLayout::blockBoundingRect(block).height();
     if (width > widest) {
         sizeChanged = sizeChanged || width > QPlainTextDocumentLayout::documentSize().width();
         widest = width;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -53,6 +54,8 @@ private:
     int knownBlocks = -1;
     qreal widest = 0;
     int widestBlock = -1;
-    // Numbers of the blocks laid out with their glyphs kept.
+    // Numbers of the blocks laid out with their glyphs kept, and the heights
+    // they were laid out to.
     QList<int> glyphsKept;
+    QHash<int, qreal> keptHeights;
 };
