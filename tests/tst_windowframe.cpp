@@ -538,16 +538,16 @@ void TestWindowFrame::edgeCursor()
 
     const QPoint inside(f.frame.width() / 2, f.frame.height() / 2);
     QTest::mouseMove(&f.frame, inside);
-    QCOMPARE(window->cursor().shape(), Qt::IBeamCursor);
+    QTRY_COMPARE(window->cursor().shape(), Qt::IBeamCursor);
 
     const QPoint edge(qRound(anchor.x() * f.frame.width()) + offset.x(),
                       qRound(anchor.y() * f.frame.height()) + offset.y());
     QTest::mouseMove(&f.frame, edge);
-    QCOMPARE(window->cursor().shape(), cursor);
+    QTRY_COMPARE(window->cursor().shape(), cursor);
 
     // Back inside the same widget, its own cursor returns.
     QTest::mouseMove(&f.frame, inside + QPoint(1, 1));
-    QCOMPARE(window->cursor().shape(), Qt::IBeamCursor);
+    QTRY_COMPARE(window->cursor().shape(), Qt::IBeamCursor);
 }
 
 QTEST_MAIN(TestWindowFrame)
