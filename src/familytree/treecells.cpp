@@ -5,20 +5,41 @@
 #include "familytree/tokenhalo.h"
 
 #include <QGraphicsScene>
+#include <QStyleOptionGraphicsItem>
 #include <QVarLengthArray>
 
 #include <algorithm>
 
 #include <cmath>
 
-// The cell has contents (which it never paints) because Qt passes over
-// the children of a containing item that misses a repaint only when the item
-// itself would be painted.
+// Every cell has contents (a cell of tokens paints nothing) because Qt
+// passes over the children of a containing item that misses a repaint only
+// when the item itself would be painted.
 TreeCell::TreeCell(const QRectF &bounds)
     : bounds(bounds)
 {
     setFlag(ItemContainsChildrenInShape);
     setAcceptedMouseButtons(Qt::NoButton);
+}
+
+// The exposed area is asked for, so that a repaint of a strip or two does
+// not fill every strip of the cell.
+void TreeCell::setPaintsLines()
+{
+    paintsLines = true;
+    setFlag(ItemUsesExtendedStyleOption);
+}
+
+void TreeCell::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (!paintsLines)
+        return;
+    const QRectF area = option->exposedRect;
+    const QList<QGraphicsItem *> children = childItems();
+    for (const QGraphicsItem *child : children) {
+        if (const auto *line = dynamic_cast<const LineItem *>(child))
+            line->paintStrips(painter, area);
+    }
 }
 
 bool TreeCell::collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const
@@ -233,8 +254,10 @@ TreeCell *TreeCells::cellAt(const Key &key)
         cell = new TreeCell(boundsOf(key));
         cell->serial = ++made;
         cell->owner = this;
-        if (key.lines)
+        if (key.lines) {
             cell->setZValue(1);
+            cell->setPaintsLines();
+        }
         scene->addItem(cell);
         keys.insert(cell, key);
     }

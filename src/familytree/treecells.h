@@ -50,7 +50,9 @@ public:
     // Where a look-up must look inside the cell; nothing else asks.
     bool contains(const QPointF &point) const override { return bounds.contains(point); }
     bool collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const override;
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    // A cell of lines fills the strips of its lines; other cells draw nothing.
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override;
+    void setPaintsLines();
 
     int members = 0;
     // Cells made later lie above those made earlier.
@@ -89,6 +91,7 @@ private:
     void changed() const;
 
     const QRectF bounds;
+    bool paintsLines = false;
     mutable Drawing cache;
     mutable bool stale = true;
     static inline quint64 changeCount = 0;
