@@ -11,8 +11,7 @@ namespace {
 // Calls strip(rect) for each straight segment of route with the rectangle,
 // in item coordinates, that a stroke half wide on each side covers (square
 // caps: half beyond both ends as well).
-template<typename Strip>
-bool forEachStrip(const QPainterPath &route, qreal half, Strip strip)
+template <typename Strip> bool forEachStrip(const QPainterPath &route, qreal half, Strip strip)
 {
     const int count = route.elementCount();
     for (int i = 0; i + 1 < count; ++i) {
@@ -121,7 +120,8 @@ QRectF LineItem::boundingRect() const
 
 bool LineItem::contains(const QPointF &point) const
 {
-    const bool onStrip = forEachStrip(path(), pen().widthF() / 2,
-                                      [&point](const QRectF &strip) { return strip.contains(point); });
+    const bool onStrip = forEachStrip(path(), pen().widthF() / 2, [&point](const QRectF &strip) {
+        return strip.contains(point);
+    });
     return onStrip && shape().contains(point);
 }

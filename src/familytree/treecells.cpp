@@ -264,13 +264,11 @@ TreeCell *TreeCells::cellAt(const Key &key)
     return cell;
 }
 
+// A cell left empty stays: taking it out of the scene, and making it again
+// when its area next gets a member, would repaint the whole area each time.
 void TreeCells::leave(TreeCell *cell)
 {
-    if (--cell->members > 0)
-        return;
-    cells.remove(keys.take(cell));
-    scene->removeItem(cell);
-    delete cell;
+    --cell->members;
 }
 
 void TreeCells::add(QGraphicsItem *item)

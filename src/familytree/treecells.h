@@ -24,8 +24,9 @@ class TreeCells;
 // reach of their members), and Qt is told that its members lie within
 // them: only cells are in the scene's index, and a look-up or a repaint
 // passes over every cell away from the point or area at hand instead of
-// testing its members one by one. A cell draws nothing, takes no input and
-// has no shape, so nothing collides with it; look-ups of the items at a
+// testing its members one by one. A cell of lines fills its lines' strips
+// (Qt paints no line itself); a cell of tokens draws nothing. No cell takes
+// input or has a shape, so nothing collides with it; look-ups of the items at a
 // point or meeting an area list cells too (skip them with isCell()). Two
 // of Qt's look-ups cannot see through cells: the items an area contains
 // (ContainsItemShape, ContainsItemBoundingRect) and collidingItems();
@@ -114,8 +115,7 @@ public:
     // After item has moved or changed its shape: moves it to the cell of its
     // new place.
     void moved(QGraphicsItem *item);
-    // Takes item out of the scene (without deleting it), and its cell when
-    // that is left empty.
+    // Takes item out of the scene (without deleting it); its cell stays.
     void remove(QGraphicsItem *item);
     // Forgets every cell; the caller clears the scene, which deletes them.
     void clear()
