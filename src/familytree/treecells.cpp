@@ -264,18 +264,26 @@ TreeCell *TreeCells::cellAt(const Key &key)
     return cell;
 }
 
-// A cell left empty stays: taking it out of the scene, and making it again
-// when its area next gets a member, would repaint the whole area each time.
-void TreeCells::leave(TreeCell *cell)
+// A cell left empty stays while the tree has members elsewhere: taking it
+// out of the scene, and making it again when its area next gets a member,
+// would repaint the whole area each time. An empty tree leaves an empty
+// scene.
+void TreeCells::leave()
 {
-    --cell->members;
+    if (--memberCount > 0)
+        return;
+    for (TreeCell *each : std::as_const(cells)) {
+        scene->removeItem(each);
+        delete each;
+    }
+    clear();
 }
 
 void TreeCells::add(QGraphicsItem *item)
 {
     // The place is known before the item is in the scene: no parent yet.
     TreeCell *cell = cellAt(keyOf(item));
-    ++cell->members;
+    ++memberCount;
     item->setParentItem(cell);
 }
 
@@ -288,9 +296,7 @@ void TreeCells::moved(QGraphicsItem *item)
     if (keys.value(from) == key)
         return;
     TreeCell *to = cellAt(key);
-    ++to->members;
     item->setParentItem(to);
-    leave(from);
 }
 
 void TreeCells::remove(QGraphicsItem *item)
@@ -298,5 +304,5 @@ void TreeCells::remove(QGraphicsItem *item)
     auto *cell = static_cast<TreeCell *>(item->parentItem());
     scene->removeItem(item);
     if (cell && isCell(cell))
-        leave(cell);
+        leave();
 }

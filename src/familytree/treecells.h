@@ -55,7 +55,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override;
     void setPaintsLines();
 
-    int members = 0;
     // Cells made later lie above those made earlier.
     quint64 serial = 0;
     TreeCells *owner = nullptr;
@@ -115,13 +114,15 @@ public:
     // After item has moved or changed its shape: moves it to the cell of its
     // new place.
     void moved(QGraphicsItem *item);
-    // Takes item out of the scene (without deleting it); its cell stays.
+    // Takes item out of the scene (without deleting it); its cell stays
+    // unless it was the tree's last member.
     void remove(QGraphicsItem *item);
     // Forgets every cell; the caller clears the scene, which deletes them.
     void clear()
     {
         cells.clear();
         keys.clear();
+        memberCount = 0;
     }
 
     static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
@@ -175,10 +176,11 @@ public:
 
 private:
     TreeCell *cellAt(const Key &key);
-    void leave(TreeCell *cell);
+    void leave();
 
     QGraphicsScene *scene = nullptr;
     QHash<Key, TreeCell *> cells;
     QHash<const TreeCell *, Key> keys;
+    qsizetype memberCount = 0;
     quint64 made = 0;
 };
