@@ -14,7 +14,7 @@
 //
 // DYNAST_BENCH_SHOTS=<folder> also saves what the screen shows of the window
 // at actual size, on both sides of the zoom where the far view takes over,
-// and fitted, to look at.
+// and fitted, and with a token moved and moved back, to look at.
 
 #include "support/benchwindow.h"
 
@@ -133,7 +133,14 @@ void saveShots(const Bench::ProgramWindow &window, QGraphicsView *view,
     saveShot(window, count, QStringLiteral("fitted"));
     controller->resetZoom();
     view->centerOn(centre);
-    Bench::settle();
+    saveShot(window, count, QStringLiteral("actual-again"));
+    // The lines of a moved token where their new routes are, and where
+    // they were repainted as background.
+    const QPointF home = centre->pos();
+    centre->setPos(home + QPointF(37, 23));
+    saveShot(window, count, QStringLiteral("moved"));
+    centre->setPos(home);
+    saveShot(window, count, QStringLiteral("moved-back"));
 }
 
 void run(const Bench::Settings &settings, int count)

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -66,6 +67,8 @@ private slots:
     void treeShownAtAnyZoom();
     void handCursor_data();
     void handCursor();
+    void lineRepaintsItsStrips_data();
+    void lineRepaintsItsStrips();
 };
 
 namespace {
@@ -829,6 +832,120 @@ void TestTreeView::handCursor()
     QCOMPARE(viewport->cursor().shape(), Qt::OpenHandCursor);
     // The token followed the pointer only when dragged.
     QCOMPARE(token->pos() != home, onToken && !move.isNull());
+}
+
+void TestTreeView::lineRepaintsItsStrips_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QPointF>("by");
+
+    QTest::newRow("child moves down") << QStringLiteral("move child") << QPointF(0, 40);
+    QTest::newRow("child moves aside") << QStringLiteral("move child") << QPointF(120, 0);
+    QTest::newRow("parent moves up") << QStringLiteral("move parent") << QPointF(0, -40);
+    QTest::newRow("parent moves left") << QStringLiteral("move parent") << QPointF(-120, 0);
+    QTest::newRow("parent moves down") << QStringLiteral("move parent") << QPointF(0, 40);
+    QTest::newRow("parents removed") << QStringLiteral("remove") << QPointF();
+    QTest::newRow("line made") << QStringLiteral("link") << QPointF();
+}
+
+// A parent far from its child: the line is a wide L. Whatever happens to
+// it, what the screen shows afterwards is what a full paint of the view
+// shows, and the repaint leaves the inside of the L alone: only the strips
+// the line leaves and takes are painted again (with the moved token).
+void TestTreeView::lineRepaintsItsStrips()
+{
+    QFETCH(QString, change);
+    QFETCH(QPointF, by);
+
+    MainWindow window;
+    QVERIFY(showTree(window));
+    CharacterToken *parent = tokenOf(window, window.characters.first());
+    parent->setHighlighted(false);
+    CharacterToken *child = tokenOf(window, addCharacter(window, 2));
+    parent->setPos(300, 200);
+    child->setPos(800, 500);
+    // Far around them, so that no move below makes the scene grow (which
+    // repaints the whole view).
+    tokenOf(window, addCharacter(window, 3))->setPos(-1000, -1000);
+    tokenOf(window, addCharacter(window, 4))->setPos(2000, 2000);
+    MenuAnswers answers({QStringLiteral("Set as parent")});
+    drag(window, child, parent->sceneBoundingRect().center());
+    QCOMPARE(answers.seen.size(), 1);
+    child->setPos(800, 500);
+    QCOMPARE(pointsOf(window.parentLines.value(child->character->id)),
+             QPolygonF({{350, 250}, {350, 375}, {850, 375}, {850, 500}}));
+    // The line is made again below, where one was before.
+    if (change == QStringLiteral("link"))
+        emit child->removeParentsRequested(child->character->id);
+    QGraphicsView *view = viewOf(window);
+    // Without the theme the view is white, as the lines are.
+    view->setBackgroundBrush(Qt::black);
+    view->setTransform(QTransform());
+    view->centerOn(QPointF(600, 400));
+    QCoreApplication::processEvents();
+
+    QRegion painted;
+    struct PaintLog : QObject
+    {
+        QRegion *painted;
+        explicit PaintLog(QRegion *painted)
+            : painted(painted)
+        {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    };
+    auto log = std::make_unique<PaintLog>(&painted);
+    view->viewport()->installEventFilter(log.get());
+    // Whatever the first paints still bring is painted before the change.
+    QTest::qWait(50);
+    painted = QRegion();
+
+    if (change == QStringLiteral("move child")) {
+        child->setPos(child->pos() + by);
+    } else if (change == QStringLiteral("move parent")) {
+        parent->setPos(parent->pos() + by);
+    } else if (change == QStringLiteral("remove")) {
+        // As the token's menu does: a closing menu would repaint the window.
+        emit child->removeParentsRequested(child->character->id);
+        emit child->relationshipsChanged();
+        QVERIFY(!window.parentLines.contains(child->character->id));
+    } else {
+        child->character->fatherId = parent->character->id;
+        emit child->parentSet(child->character->id, parent->character->id);
+        emit child->relationshipsChanged();
+        QVERIFY(window.parentLines.contains(child->character->id));
+    }
+    QTRY_VERIFY(!painted.isEmpty());
+    QCoreApplication::processEvents();
+    view->viewport()->removeEventFilter(log.get());
+
+    // Inside the L, above and below its bar, away from both tokens.
+    for (const QPointF inside : {QPointF(600, 300), QPointF(600, 460)})
+        QVERIFY2(!painted.contains(view->mapFromScene(inside)),
+                 qPrintable(QStringLiteral("repainted at %1, %2").arg(inside.x()).arg(inside.y())));
+
+    QWidget *viewport = view->viewport();
+    const QImage full = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint corner = viewport->mapTo(&window, QPoint(0, 0));
+    const QImage screen = window.screen()
+                              ->grabWindow(window.winId())
+                              .toImage()
+                              .copy(QRect(corner, viewport->size()))
+                              .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.size(), full.size());
+    QVERIFY(screen == full);
+    // And the line is where its path is, along every segment.
+    if (const QGraphicsPathItem *line = window.parentLines.value(child->character->id)) {
+        const QPolygonF points = pointsOf(line);
+        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+            const QPoint middle = view->mapFromScene((points.at(i) + points.at(i + 1)) / 2);
+            QCOMPARE(screen.pixelColor(middle), QColor(Qt::white));
+        }
+    }
 }
 
 QTEST_MAIN(TestTreeView)

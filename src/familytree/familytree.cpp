@@ -19,9 +19,11 @@ namespace {
 
 const QSizeF tokenSize(100, 50);
 
-QPen linePen()
+// One pen, shared by every line: a pen made for each would be kept by each.
+const QPen &linePen()
 {
-    return QPen(QBrush(Qt::white), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    static const QPen pen(QBrush(Qt::white), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    return pen;
 }
 
 QPointF bottomOf(const CharacterToken *token)

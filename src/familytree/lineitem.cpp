@@ -2,40 +2,28 @@
 
 #include "familytree/treecells.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPen>
 
-#include <algorithm>
+namespace {
 
-// One straight segment of a line, drawn as the rectangle its stroke covers
-// (square caps: half the pen's width beyond both ends). It has no shape, so
-// nothing ever collides with it or finds it under the pointer: the line
-// itself answers for both.
-class LineSegment : public QGraphicsItem
+// Calls strip(rect) for each straight segment of route with the rectangle,
+// in item coordinates, that a stroke half wide on each side covers (square
+// caps: half beyond both ends as well).
+template <typename Strip> bool forEachStrip(const QPainterPath &route, qreal half, Strip strip)
 {
-public:
-    using QGraphicsItem::QGraphicsItem;
-
-    void setRect(const QRectF &rect)
-    {
-        if (rect == area)
-            return;
-        prepareGeometryChange();
-        area = rect;
+    const int count = route.elementCount();
+    for (int i = 0; i + 1 < count; ++i) {
+        const QRectF along =
+            QRectF(QPointF(route.elementAt(i)), QPointF(route.elementAt(i + 1))).normalized();
+        if (strip(along.adjusted(-half, -half, half, half)))
+            return true;
     }
-    void setBrush(const QBrush &brush) { fill = brush; }
+    return false;
+}
 
-    QRectF boundingRect() const override { return area; }
-    QPainterPath shape() const override { return QPainterPath(); }
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
-    {
-        painter->fillRect(area, fill);
-    }
-
-private:
-    QRectF area;
-    QBrush fill;
-};
+} // namespace
 
 LineItem::LineItem(const QPainterPath &path, const QPen &pen)
     : QGraphicsPathItem(path)
@@ -45,12 +33,12 @@ LineItem::LineItem(const QPainterPath &path, const QPen &pen)
     strokeKnown = boundsKnown = false;
     stroke = QPainterPath();
     setFlag(ItemHasNoContents);
-    placeSegments();
 }
 
 void LineItem::setRoute(const QPainterPath &path)
 {
-    if (path == this->path())
+    const QPainterPath old = this->path();
+    if (path == old)
         return;
     // Forgotten first: Qt asks for the bounds of the old path before it
     // takes the new one, and for the new bounds after.
@@ -58,18 +46,57 @@ void LineItem::setRoute(const QPainterPath &path)
     boundsKnown = false;
     stroke = QPainterPath();
     setPath(path);
-    placeSegments();
+    repaintStrips(old);
+    repaintStrips(path);
     TreeCell::memberChanged(this);
 }
 
 QList<QRectF> LineItem::strips() const
 {
     QList<QRectF> rects;
-    rects.reserve(segments.size());
+    rects.reserve(qMax(0, path().elementCount() - 1));
     const QPointF offset = scenePos();
-    for (const LineSegment *segment : segments)
-        rects.append(segment->boundingRect().translated(offset));
+    forEachStrip(path(), pen().widthF() / 2, [&](const QRectF &strip) {
+        rects.append(strip.translated(offset));
+        return false;
+    });
     return rects;
+}
+
+void LineItem::paintStrips(QPainter *painter, const QRectF &area) const
+{
+    const QRectF local = area.translated(-pos());
+    if (!boundingRect().intersects(local))
+        return;
+    const QBrush fill = pen().brush();
+    const QPointF offset = pos();
+    forEachStrip(path(), pen().widthF() / 2, [&](const QRectF &strip) {
+        if (strip.intersects(local))
+            painter->fillRect(strip.translated(offset), fill);
+        return false;
+    });
+}
+
+void LineItem::repaintStrips(const QPainterPath &route) const
+{
+    QGraphicsScene *scene = this->scene();
+    if (!scene)
+        return;
+    const QPointF offset = scenePos();
+    forEachStrip(route, pen().widthF() / 2, [&](const QRectF &strip) {
+        scene->update(strip.translated(offset));
+        return false;
+    });
+}
+
+QVariant LineItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    // Qt repaints nothing for an item without contents that comes or goes:
+    // its strips are repainted in the scene it leaves and in the one it
+    // enters.
+    if (change == ItemSceneChange || change == ItemSceneHasChanged)
+        repaintStrips(path());
+    return QGraphicsPathItem::itemChange(change, value);
 }
 
 QPainterPath LineItem::shape() const
@@ -93,28 +120,8 @@ QRectF LineItem::boundingRect() const
 
 bool LineItem::contains(const QPointF &point) const
 {
-    const bool onStrip =
-        std::any_of(segments.cbegin(), segments.cend(), [&point](const LineSegment *segment) {
-            return segment->boundingRect().contains(point);
-        });
+    const bool onStrip = forEachStrip(path(), pen().widthF() / 2, [&point](const QRectF &strip) {
+        return strip.contains(point);
+    });
     return onStrip && shape().contains(point);
-}
-
-void LineItem::placeSegments()
-{
-    const QPainterPath &route = path();
-    const qsizetype count = qMax(0, route.elementCount() - 1);
-    while (segments.size() > count)
-        delete segments.takeLast();
-    const qreal half = pen().widthF() / 2;
-    for (int i = 0; i < count; ++i) {
-        if (i == segments.size()) {
-            auto *segment = new LineSegment(this);
-            segment->setBrush(pen().brush());
-            segments.append(segment);
-        }
-        const QRectF along =
-            QRectF(QPointF(route.elementAt(i)), QPointF(route.elementAt(i + 1))).normalized();
-        segments.at(i)->setRect(along.adjusted(-half, -half, half, half));
-    }
 }

@@ -2,15 +2,14 @@
 
 #include <QGraphicsPathItem>
 
-class LineSegment;
-
 // A connector line: a QGraphicsPathItem with the line's path and pen, whose
 // shape and bounds are the stroked path as Qt gives them (so places and
-// collisions are decided on them), but which draws nothing itself. Its
-// straight segments are drawn by child items, each a filled rectangle as
-// wide as the pen, so that a change of route repaints the thin strips the
-// segments leave and take, not the union of an L's bounds, and painting
-// fills a few rectangles instead of stroking a path.
+// collisions are decided on them), but which Qt never paints: its straight
+// segments are filled, each as the rectangle as wide as the pen that its
+// stroke covers, by the cell of lines that holds it. A change of route asks
+// the views to repaint only the strips the segments leave and take, not the
+// union of an L's bounds, and painting fills a few rectangles instead of
+// stroking a path.
 class LineItem : public QGraphicsPathItem
 {
 public:
@@ -29,16 +28,22 @@ public:
     QRectF boundingRect() const override;
     // The rectangles the segments fill, in scene coordinates.
     QList<QRectF> strips() const;
+    // Fills, in the coordinates of the line's parent, the strips that meet
+    // area there.
+    void paintStrips(QPainter *painter, const QRectF &area) const;
 
     // Only points on a segment's strip can be on the stroke.
     bool contains(const QPointF &point) const override;
 
-private:
-    void placeSegments();
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
-    QList<LineSegment *> segments;
+private:
+    // Asks the views of the line's scene to repaint the strips of route.
+    void repaintStrips(const QPainterPath &route) const;
+
     mutable QPainterPath stroke;
-    mutable bool strokeKnown = false;
     mutable QRectF bounds;
+    mutable bool strokeKnown = false;
     mutable bool boundsKnown = false;
 };

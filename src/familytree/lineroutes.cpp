@@ -34,10 +34,12 @@ QPolygonF parentRoute(QPointF start, QPointF end)
 
 QPainterPath toPath(const QPolygonF &route)
 {
-    QPainterPath path;
     if (route.isEmpty())
-        return path;
-    path.moveTo(route.first());
+        return QPainterPath();
+    // Started at its first point rather than moved there: an empty path that
+    // is moved to a point makes room for sixteen elements, and every line
+    // keeps its path.
+    QPainterPath path(route.first());
     for (qsizetype i = 1; i < route.size(); ++i)
         path.lineTo(route.at(i));
     return path;

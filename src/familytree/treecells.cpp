@@ -5,20 +5,41 @@
 #include "familytree/tokenhalo.h"
 
 #include <QGraphicsScene>
+#include <QStyleOptionGraphicsItem>
 #include <QVarLengthArray>
 
 #include <algorithm>
 
 #include <cmath>
 
-// The cell has contents (which it never paints) because Qt passes over
-// the children of a containing item that misses a repaint only when the item
-// itself would be painted.
+// Every cell has contents (a cell of tokens paints nothing) because Qt
+// passes over the children of a containing item that misses a repaint only
+// when the item itself would be painted.
 TreeCell::TreeCell(const QRectF &bounds)
     : bounds(bounds)
 {
     setFlag(ItemContainsChildrenInShape);
     setAcceptedMouseButtons(Qt::NoButton);
+}
+
+// The exposed area is asked for, so that a repaint of a strip or two does
+// not fill every strip of the cell.
+void TreeCell::setPaintsLines()
+{
+    paintsLines = true;
+    setFlag(ItemUsesExtendedStyleOption);
+}
+
+void TreeCell::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (!paintsLines)
+        return;
+    const QRectF area = option->exposedRect;
+    const QList<QGraphicsItem *> children = childItems();
+    for (const QGraphicsItem *child : children) {
+        if (const auto *line = dynamic_cast<const LineItem *>(child))
+            line->paintStrips(painter, area);
+    }
 }
 
 bool TreeCell::collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const
@@ -233,28 +254,36 @@ TreeCell *TreeCells::cellAt(const Key &key)
         cell = new TreeCell(boundsOf(key));
         cell->serial = ++made;
         cell->owner = this;
-        if (key.lines)
+        if (key.lines) {
             cell->setZValue(1);
+            cell->setPaintsLines();
+        }
         scene->addItem(cell);
         keys.insert(cell, key);
     }
     return cell;
 }
 
-void TreeCells::leave(TreeCell *cell)
+// A cell left empty stays while the tree has members elsewhere: taking it
+// out of the scene, and making it again when its area next gets a member,
+// would repaint the whole area each time. An empty tree leaves an empty
+// scene.
+void TreeCells::leave()
 {
-    if (--cell->members > 0)
+    if (--memberCount > 0)
         return;
-    cells.remove(keys.take(cell));
-    scene->removeItem(cell);
-    delete cell;
+    for (TreeCell *each : std::as_const(cells)) {
+        scene->removeItem(each);
+        delete each;
+    }
+    clear();
 }
 
 void TreeCells::add(QGraphicsItem *item)
 {
     // The place is known before the item is in the scene: no parent yet.
     TreeCell *cell = cellAt(keyOf(item));
-    ++cell->members;
+    ++memberCount;
     item->setParentItem(cell);
 }
 
@@ -267,9 +296,7 @@ void TreeCells::moved(QGraphicsItem *item)
     if (keys.value(from) == key)
         return;
     TreeCell *to = cellAt(key);
-    ++to->members;
     item->setParentItem(to);
-    leave(from);
 }
 
 void TreeCells::remove(QGraphicsItem *item)
@@ -277,5 +304,5 @@ void TreeCells::remove(QGraphicsItem *item)
     auto *cell = static_cast<TreeCell *>(item->parentItem());
     scene->removeItem(item);
     if (cell && isCell(cell))
-        leave(cell);
+        leave();
 }

@@ -24,8 +24,9 @@ class TreeCells;
 // reach of their members), and Qt is told that its members lie within
 // them: only cells are in the scene's index, and a look-up or a repaint
 // passes over every cell away from the point or area at hand instead of
-// testing its members one by one. A cell draws nothing, takes no input and
-// has no shape, so nothing collides with it; look-ups of the items at a
+// testing its members one by one. A cell of lines fills its lines' strips
+// (Qt paints no line itself); a cell of tokens draws nothing. No cell takes
+// input or has a shape, so nothing collides with it; look-ups of the items at a
 // point or meeting an area list cells too (skip them with isCell()). Two
 // of Qt's look-ups cannot see through cells: the items an area contains
 // (ContainsItemShape, ContainsItemBoundingRect) and collidingItems();
@@ -50,9 +51,10 @@ public:
     // Where a look-up must look inside the cell; nothing else asks.
     bool contains(const QPointF &point) const override { return bounds.contains(point); }
     bool collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const override;
-    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+    // A cell of lines fills the strips of its lines; other cells draw nothing.
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override;
+    void setPaintsLines();
 
-    int members = 0;
     // Cells made later lie above those made earlier.
     quint64 serial = 0;
     TreeCells *owner = nullptr;
@@ -89,6 +91,7 @@ private:
     void changed() const;
 
     const QRectF bounds;
+    bool paintsLines = false;
     mutable Drawing cache;
     mutable bool stale = true;
     static inline quint64 changeCount = 0;
@@ -111,14 +114,15 @@ public:
     // After item has moved or changed its shape: moves it to the cell of its
     // new place.
     void moved(QGraphicsItem *item);
-    // Takes item out of the scene (without deleting it), and its cell when
-    // that is left empty.
+    // Takes item out of the scene (without deleting it); its cell stays
+    // unless it was the tree's last member.
     void remove(QGraphicsItem *item);
     // Forgets every cell; the caller clears the scene, which deletes them.
     void clear()
     {
         cells.clear();
         keys.clear();
+        memberCount = 0;
     }
 
     static bool isCell(const QGraphicsItem *item) { return item->type() == TreeCell::Type; }
@@ -172,10 +176,11 @@ public:
 
 private:
     TreeCell *cellAt(const Key &key);
-    void leave(TreeCell *cell);
+    void leave();
 
     QGraphicsScene *scene = nullptr;
     QHash<Key, TreeCell *> cells;
     QHash<const TreeCell *, Key> keys;
+    qsizetype memberCount = 0;
     quint64 made = 0;
 };

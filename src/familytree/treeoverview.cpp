@@ -67,6 +67,24 @@ public:
             std::fill(line + left, line + right + 1, colour);
     }
 
+    // Fills the one pixel of scene when it is less than a pixel across both
+    // ways, as fill(pixels(scene)) would, and says so; far out, nearly every
+    // box and strip is, and this spares them the general case.
+    bool dot(const QRectF &scene, QRgb colour)
+    {
+        const qreal left = scene.left() * scale + dx;
+        const qreal right = scene.right() * scale + dx;
+        const qreal top = scene.top() * scale + dy;
+        const qreal bottom = scene.bottom() * scale + dy;
+        if (right - left >= 1 || bottom - top >= 1)
+            return false;
+        const qreal x = (left + right) / 2;
+        const qreal y = (top + bottom) / 2;
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            bits[qsizetype(int(y)) * stride + int(x)] = colour;
+        return true;
+    }
+
     bool meets(const QRectF &scene) const { return !pixels(scene).isEmpty(); }
 
     const qreal scale;
@@ -94,6 +112,8 @@ private:
 
 void drawToken(Canvas &canvas, const TreeCell::Drawing::Token &token)
 {
+    if (!token.marks && canvas.dot(token.box, fillColour))
+        return;
     const QRect box = canvas.pixels(token.box);
     if (box.isEmpty())
         return;
@@ -198,8 +218,10 @@ void TreeOverview::render(QImage &image) const
     }
     // Lines first, the tokens over them.
     for (const TreeCell::Drawing *drawing : std::as_const(shown)) {
-        for (const QRectF &strip : drawing->strips)
-            canvas.fill(canvas.pixels(strip), lineColour);
+        for (const QRectF &strip : drawing->strips) {
+            if (!canvas.dot(strip, lineColour))
+                canvas.fill(canvas.pixels(strip), lineColour);
+        }
     }
     for (const TreeCell::Drawing *drawing : std::as_const(shown)) {
         for (const TreeCell::Drawing::Token &token : drawing->tokens)
