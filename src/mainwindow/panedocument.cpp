@@ -226,6 +226,8 @@ bool PaneDocument::holds(const ScriptText &script)
     bool afterCr = false;
     for (int i = 0; i < script.blockCount(); ++i) {
         const QStringView part = script.blockAt(i);
+        if (part.isEmpty())
+            continue;
         qsizetype from = 0;
         if (afterCr && part.startsWith(u'\n'))
             from = 1;
