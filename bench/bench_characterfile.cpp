@@ -27,6 +27,7 @@
 #include "scriptfile/scriptdocument.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,13 +41,22 @@ namespace {
 
 // A file like the ones users keep: numeric ids, a dynasty per family,
 // parents, marriages, a few deaths with reasons, comments, and with placed
-// the token positions Dynast writes.
-QByteArray generate(int count, bool placed)
+// the token positions Dynast writes. Written to path a character at a time,
+// so that this process never holds the file (a child measuring the
+// program's peak memory must hold what the program holds, nothing more).
+bool writeGenerated(const QString &path, int count, bool placed)
 {
     static const char *const traits[] = {"brave", "education_martial_3",  "shy",
                                          "just",  "education_intrigue_2", "lifestyle_hunter"};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     QString text;
-    text.reserve(qsizetype(count) * 160);
+    const auto flush = [&] {
+        const QByteArray bytes = text.toUtf8();
+        text.clear();
+        return file.write(bytes) == bytes.size();
+    };
     text += QStringLiteral("# generated family file\n\n");
     for (int i = 0; i < count; ++i) {
         const int id = 900000 + i;
@@ -76,14 +86,10 @@ QByteArray generate(int count, bool placed)
             text +=
                 QStringLiteral("\t# dynast: pos %1 %2\n").arg((i % 100) * 150).arg((i / 100) * 120);
         text += QStringLiteral("}\n");
+        if (text.size() > 32 * 1024 && !flush())
+            return false;
     }
-    return text.toUtf8();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    return flush() && file.flush();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -97,20 +103,22 @@ QString kind(bool placed)
     return placed ? QStringLiteral("saved by Dynast") : QStringLiteral("without places");
 }
 
-// One file of count characters in a folder of its own.
+// One file of count characters in a folder of its own; only its path is
+// kept (bytes() reads it when a comparison needs it).
 struct GeneratedFile
 {
     QTemporaryDir folder;
     QString path;
-    QByteArray bytes;
 
     GeneratedFile(int count, bool placed)
         : path(folder.filePath(QStringLiteral("characters.txt")))
-        , bytes(generate(count, placed))
     {
-        if (!folder.isValid() || !writeFile(path, bytes))
+        if (!folder.isValid() || !writeGenerated(path, count, placed))
             qFatal("Could not write %s", qPrintable(path));
     }
+
+    QByteArray bytes() const { return fileBytes(path); }
+    qint64 size() const { return QFileInfo(path).size(); }
 };
 
 // A window with the file open, both pages shown, then the peak memory of
@@ -208,10 +216,10 @@ void run(const Bench::Settings &settings, int count)
 
     const GeneratedFile placed(count, true);
     const GeneratedFile unplaced(count, false);
-    report.note(QStringLiteral("file sizes"),
-                QStringLiteral("%1 MB saved by Dynast, %2 MB without")
-                    .arg(double(placed.bytes.size()) / 1e6, 0, 'f', 2)
-                    .arg(double(unplaced.bytes.size()) / 1e6, 0, 'f', 2));
+    const QByteArray placedBytes = placed.bytes();
+    report.note(QStringLiteral("file sizes"), QStringLiteral("%1 MB saved by Dynast, %2 MB without")
+                                                  .arg(double(placed.size()) / 1e6, 0, 'f', 2)
+                                                  .arg(double(unplaced.size()) / 1e6, 0, 'f', 2));
     for (const GeneratedFile *file : {&placed, &unplaced}) {
         report.add(measureOpen(QStringLiteral("open, %1").arg(kind(file == &placed)), openRuns,
                                file->path));
@@ -228,7 +236,7 @@ void run(const Bench::Settings &settings, int count)
     report.add(Bench::measure(QStringLiteral("save untouched (Ctrl+Alt+S)"), saveRuns, [&](int) {
         Bench::key(tree, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     }));
-    if (fileBytes(placed.path) != placed.bytes)
+    if (fileBytes(placed.path) != placedBytes)
         std::fprintf(stderr, "Saving the untouched characters changed the file\n");
     QLineEdit *name = main.ui->nameField;
     report.add(Bench::measure(
@@ -257,7 +265,7 @@ void run(const Bench::Settings &settings, int count)
     for (const bool withPlaces : {true, false})
         report.note(QStringLiteral("peak memory, %1 (own process)").arg(kind(withPlaces)),
                     peakMemoryNote(count, withPlaces));
-    noteParts(report, placed.bytes, saveRuns);
+    noteParts(report, placedBytes, saveRuns);
     report.print();
 }
 

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -89,15 +90,22 @@ int childThemed(int argc, char **argv)
     return 0;
 }
 
-int childProgram(int argc, char **argv, int characters)
+// The file, when there is one, was written by the parent: this process
+// holds what the program holds, nothing of the benchmark's making.
+int childProgram(int argc, char **argv, int characters, const QString &path = {})
 {
     Bench::Application app(argc, argv, "bench_memory");
     Bench::ProgramWindow window;
     if (!window.ready())
         return 1;
     if (characters > 0) {
-        if (Bench::openFamily(window, characters) < 0)
+        if (Bench::openCharacterFile(window, path) < 0)
             return 1;
+        if (window.main().characters.size() != characters) {
+            std::fprintf(stderr, "The family file brought %d characters, not %d\n",
+                         int(window.main().characters.size()), characters);
+            return 1;
+        }
         window.showFamilyTree();
         window.showSheet();
         QWidget *name = window.main().findChild<QWidget *>(QStringLiteral("nameField"));
@@ -132,8 +140,9 @@ int main(int argc, char **argv)
             return childThemed(argc, argv);
         if (qstrcmp(argv[i + 1], "program") == 0)
             return childProgram(argc, argv, 0);
-        if (qstrcmp(argv[i + 1], "file") == 0 && i + 2 < argc)
-            return childProgram(argc, argv, QByteArray(argv[i + 2]).toInt());
+        if (qstrcmp(argv[i + 1], "file") == 0 && i + 3 < argc)
+            return childProgram(argc, argv, QByteArray(argv[i + 2]).toInt(),
+                                QString::fromLocal8Bit(argv[i + 3]));
     }
 
     Bench::Application app(argc, argv, "bench_memory", {10000, 50000}, {200});
@@ -150,8 +159,14 @@ int main(int argc, char **argv)
     line(QStringLiteral("program's window, nothing open"),
          {QStringLiteral("--child"), QStringLiteral("program")});
     for (int count : app.settings().sizes) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("family.txt"));
+        if (!folder.isValid() || !Bench::writeFamilyFile(path, count)) {
+            std::fprintf(stderr, "Could not write the family file\n");
+            return 1;
+        }
         line(QStringLiteral("program's window, file of %1 opened").arg(count),
-             {QStringLiteral("--child"), QStringLiteral("file"), QString::number(count)});
+             {QStringLiteral("--child"), QStringLiteral("file"), QString::number(count), path});
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsPathItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -137,6 +138,8 @@ private slots:
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
     void openedPaneWrapsAndColoursAsShown();
+    void openedPaneShowsTheSheetText_data();
+    void openedPaneShowsTheSheetText();
     void unplacedCharactersGoBelowTree_data();
     void unplacedCharactersGoBelowTree();
     void cancelWhileArrangingChangesNothing();
@@ -399,6 +402,48 @@ void TestCharacterFiles::unreadableFileChangesNothing()
 // The pane's text after an open comes in a document made on the side: it
 // must wrap as the pane's width changes, colour only what is shown, and stay
 // so when the same file is opened over it.
+// The pane's document is filled from the file while it is read; whatever
+// the file holds, the pane ends up with the text the sheet gives, line for
+// line.
+void TestCharacterFiles::openedPaneShowsTheSheetText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray two = "1 = {\n\tname = \"A\"\n}\n2 = {\n\tname = \"B\"\n\tfemale = yes\n}\n";
+    QTest::newRow("as written") << two;
+    QByteArray crlf = two;
+    QTest::newRow("CR LF") << crlf.replace("\n", "\r\n");
+    QTest::newRow("no last line break") << two.chopped(1);
+    QTest::newRow("comment after the last block") << two + "# the end\n";
+    QTest::newRow("spaces at line ends") << QByteArray("1 = {  \n\tname = \"A\" \n}\n");
+    QTest::newRow("lone CR in a comment") << QByteArray("1 = {\n\tname = \"A\" # a\rb\n}\n");
+    QTest::newRow("paragraph separator in a comment")
+        << QByteArray("1 = {\n\tname = \"A\" # a\u2029b\n}\n");
+    QTest::newRow("one line") << QByteArray("1 = { name = \"A\" }\n");
+}
+
+void TestCharacterFiles::openedPaneShowsTheSheetText()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = tmp.filePath("sheettext.txt");
+    writeFile(path, bytes);
+    Window w;
+    w.open(path);
+    QVERIFY(!w.main->characters.isEmpty());
+    const QTextDocument *pane = w.main->ui->characterSheet->document();
+    QStringList opened;
+    for (QTextBlock block = pane->begin(); block.isValid(); block = block.next())
+        opened.append(block.text());
+    // Undone and done again, the open writes the pane from the records.
+    w.main->ui->familyTreeView->setFocus();
+    QTest::keyClick(w.main->ui->familyTreeView, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(w.main->ui->familyTreeView, Qt::Key_Y, Qt::ControlModifier);
+    pane = w.main->ui->characterSheet->document();
+    QStringList written;
+    for (QTextBlock block = pane->begin(); block.isValid(); block = block.next())
+        written.append(block.text());
+    QCOMPARE(opened, written);
+}
+
 void TestCharacterFiles::openedPaneWrapsAndColoursAsShown()
 {
     QByteArray bytes;

@@ -444,7 +444,7 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
         // A document filled on the way with the same text takes the place
         // of the pane's; any other text goes in here.
         const std::unique_ptr<PaneDocument> prepared = std::move(preparedPane);
-        if (prepared && scriptText.isText(prepared->finish()))
+        if (prepared && prepared->holds(scriptText))
             replacePaneDocument(prepared->take());
         else
             pane->setPlainText(scriptText.text());

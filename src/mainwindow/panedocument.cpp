@@ -1,10 +1,13 @@
 #include "mainwindow/panedocument.h"
 
+#include "characters/scripttext.h"
+
 #include "mainwindow/scripthighlighter.h"
 #include "mainwindow/sheetlayout.h"
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -97,35 +100,36 @@ struct PaneDocument::Filling
     std::promise<std::optional<QString>> text;
     std::atomic<bool> given{false};
     std::atomic<bool> stopped{false};
-    QString filledWith;
+    bool filled = false;
 };
 
 namespace {
 
-// The file's text as the pane shows its characters (see PaneDocument::fill).
-QString charactersText(QString text)
+// The length of the file's text that the pane shows of its characters
+// (see PaneDocument::fill): up to the end of the last line that is a lone
+// '}'.
+qsizetype charactersLength(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0) {
         const qsizetype brace = text.lastIndexOf(QLatin1String("\n}"), end - 1);
-        if (brace < 0) {
-            end = text.startsWith(QLatin1Char('}')) ? 1 : 0;
-            break;
-        }
+        if (brace < 0)
+            return text.startsWith(QLatin1Char('}')) ? 1 : 0;
         const qsizetype after = brace + 2;
-        if (after == text.size() || text.at(after) == u'\n') {
-            end = std::min(text.size(), after + 1);
-            break;
-        }
-        if (after + 1 < text.size() && text.at(after) == u'\r' && text.at(after + 1) == u'\n') {
-            end = after + 2;
-            break;
-        }
+        if (after == text.size() || text.at(after) == u'\n')
+            return std::min(text.size(), after + 1);
+        if (after + 1 < text.size() && text.at(after) == u'\r' && text.at(after + 1) == u'\n')
+            return after + 2;
         end = brace;
     }
-    text.truncate(end);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    return 0;
+}
+
+// Whether c ends a block when QTextCursor::insertText() meets it.
+bool breaksBlock(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) ||
+           c == QChar(0xfdd1);
 }
 
 // Text goes into the document in slices that end at a line break, so that
@@ -159,7 +163,9 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane)
     worker.reset(QThread::create([made, main, filling = filling] {
         const std::optional<QString> given = filling->text.get_future().get();
         if (given && !filling->stopped) {
-            const QString text = charactersText(*given);
+            // Slices of the file's own text (insertText() takes CR LF as one
+            // line break).
+            const QStringView text = QStringView(*given).first(charactersLength(*given));
             made->setUndoRedoEnabled(false);
             QTextCursor cursor(made);
             for (qsizetype from = 0; from < text.size() && !filling->stopped;) {
@@ -169,13 +175,12 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane)
                     to = lineEnd < 0 ? text.size() : lineEnd + 1;
                 }
                 cursor.movePosition(QTextCursor::End);
-                cursor.insertText(QStringView(text).mid(from, to - from).toString());
+                cursor.insertText(text.mid(from, to - from).toString());
                 from = to;
             }
             made->setUndoRedoEnabled(true);
             made->setModified(false);
-            if (!filling->stopped)
-                filling->filledWith = text;
+            filling->filled = !filling->stopped;
         }
         made->moveToThread(main);
     }));
@@ -198,7 +203,7 @@ void PaneDocument::fill(QString fileText)
         filling->text.set_value(std::move(fileText));
 }
 
-const QString &PaneDocument::finish()
+bool PaneDocument::finish()
 {
     if (!filling->given.exchange(true))
         filling->text.set_value(std::nullopt);
@@ -206,7 +211,55 @@ const QString &PaneDocument::finish()
         worker->wait();
         finished = true;
     }
-    return filling->filledWith;
+    return filling->filled;
+}
+
+bool PaneDocument::holds(const ScriptText &script)
+{
+    if (!finish() || !document)
+        return false;
+    // Line by line, as insertText() breaks the script's text into blocks
+    // (a CR LF is one break, even across two of the script's blocks).
+    QTextBlock block = document->begin();
+    QString line = block.text();
+    qsizetype at = 0;
+    bool afterCr = false;
+    for (int i = 0; i < script.blockCount(); ++i) {
+        const QStringView part = script.blockAt(i);
+        if (part.isEmpty())
+            continue;
+        qsizetype from = 0;
+        if (afterCr && part.startsWith(u'\n'))
+            from = 1;
+        afterCr = false;
+        while (from < part.size()) {
+            qsizetype to = from;
+            while (to < part.size() && !breaksBlock(part.at(to)))
+                ++to;
+            const QStringView piece = part.mid(from, to - from);
+            if (line.size() - at < piece.size() || QStringView(line).mid(at, piece.size()) != piece)
+                return false;
+            at += piece.size();
+            if (to == part.size())
+                break;
+            // A break: the line must end here, and another follow.
+            if (at != line.size())
+                return false;
+            block = block.next();
+            if (!block.isValid())
+                return false;
+            line = block.text();
+            at = 0;
+            from = to + 1;
+            if (part.at(to) == u'\r') {
+                if (from == part.size())
+                    afterCr = true;
+                else if (part.at(from) == u'\n')
+                    ++from;
+            }
+        }
+    }
+    return at == line.size() && !block.next().isValid();
 }
 
 QTextDocument *PaneDocument::take()

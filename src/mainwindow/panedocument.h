@@ -6,6 +6,7 @@
 #include <memory>
 
 class QPlainTextEdit;
+class ScriptText;
 class QTextDocument;
 class QThread;
 
@@ -38,11 +39,14 @@ public:
     // file's characters when the file is as Dynast writes it: the text up
     // to the end of the last line that is a lone '}', with CR LF as one
     // line break. Whether that is what the pane is to show is for the
-    // caller to compare (see finish()).
+    // caller to compare (see holds()).
     void fill(QString fileText);
-    // Waits until the document is filled; then the text it holds. Empty
-    // when fill() was never called.
-    const QString &finish();
+    // Waits until the document is filled; then whether it was (false when
+    // fill() was never called or the filling stopped).
+    bool finish();
+    // After finish(): whether the document holds what setPlainText() of the
+    // script's text would give it, block for block.
+    bool holds(const ScriptText &script);
     // After finish(): the document, now of this thread, for the caller to
     // own. Null when taken already.
     QTextDocument *take();
