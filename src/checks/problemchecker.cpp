@@ -222,9 +222,9 @@ void ProblemChecker::checkAll()
     m_words = Words::translated();
     clear();
     m_fullPass = true;
+    // One entry for each record; the reverse indexes have one for each
+    // character named, usually far fewer, and grow to what they need.
     m_known.reserve(m_characters.size());
-    m_children.reserve(m_characters.size());
-    m_spousedBy.reserve(m_characters.size());
     m_scriptIdHolder.reserve(m_characters.size());
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())
@@ -233,9 +233,14 @@ void ProblemChecker::checkAll()
 
     std::vector<qint64> dates;
     dates.reserve(size_t(m_known.size()) * 3);
+    Dates own;
     for (auto it = m_known.begin(); it != m_known.end(); ++it) {
-        const QList<Problem> problems = ownProblems(it.key(), *it->record, *it, &it->dates);
-        dates.insert(dates.end(), it->dates.cbegin(), it->dates.cend());
+        own.clear();
+        const QList<Problem> problems = ownProblems(it.key(), *it->record, *it, &own);
+        // Kept for as long as the record is: without room to grow.
+        if (!own.isEmpty())
+            it->dates = Dates(own.cbegin(), own.cend());
+        dates.insert(dates.end(), own.cbegin(), own.cend());
         if (problems.isEmpty())
             continue;
         for (const Problem &problem : problems)
@@ -397,7 +402,7 @@ void ProblemChecker::refreshOwn(const QString &id)
     if (dates != known->dates) {
         countDates(known->dates, -1);
         countDates(dates, +1);
-        known->dates = std::move(dates);
+        known->dates = Dates(dates.cbegin(), dates.cend());
     }
 }
 
@@ -415,7 +420,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
     QStringList alone;
     const auto onlySelf = [&]() -> const QStringList & {
         if (alone.isEmpty())
-            alone.append(id);
+            alone = QStringList{id}; // exactly one entry's room
         return alone;
     };
 
