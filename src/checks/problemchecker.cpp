@@ -834,19 +834,33 @@ void ProblemChecker::refreshOldAlive(const QSet<QString> &touched)
         const auto known = m_known.constFind(id);
         const bool old =
             known != m_known.cend() && known->living && known->birth >= 0 && known->birth < limit;
-        const auto found = m_oldAlive.constFind(id);
-        const Problem *before = found != m_oldAlive.cend() ? &*found : nullptr;
+        const auto found = m_oldAlive.find(id);
+        const bool had = found != m_oldAlive.end();
         if (!old) {
-            if (before) {
-                replace(before, nullptr);
-                m_oldAlive.remove(id);
+            if (had) {
+                remove(oldAliveProblem(id, *found));
+                m_oldAlive.erase(found);
             }
             continue;
         }
-        const Problem after{Kind::OldAlive, {id}, {known->scriptId}};
-        replace(before, &after);
-        m_oldAlive.insert(id, after);
+        if (had && *found == known->scriptId)
+            continue;
+        if (had) {
+            remove(oldAliveProblem(id, *found));
+            *found = known->scriptId;
+        } else {
+            m_oldAlive.insert(id, known->scriptId);
+        }
+        if (m_fullPass)
+            ++m_warnings; // a full pass hands out no changes to make it for
+        else
+            add(oldAliveProblem(id, known->scriptId));
     }
+}
+
+Problem ProblemChecker::oldAliveProblem(const QString &id, const QString &scriptId)
+{
+    return Problem{Kind::OldAlive, {id}, {scriptId}};
 }
 
 QList<Problem> ProblemChecker::problems() const
@@ -855,10 +869,12 @@ QList<Problem> ProblemChecker::problems() const
     all.reserve(m_errors + m_warnings);
     for (const QList<Problem> &owned : m_owned)
         all.append(owned);
-    for (const QHash<QString, Problem> *group : {&m_duplicates, &m_cycles, &m_oldAlive}) {
+    for (const QHash<QString, Problem> *group : {&m_duplicates, &m_cycles}) {
         for (const Problem &problem : *group)
             all.append(problem);
     }
+    for (auto it = m_oldAlive.cbegin(); it != m_oldAlive.cend(); ++it)
+        all.append(oldAliveProblem(it.key(), it.value()));
     std::sort(all.begin(), all.end());
     return all;
 }

@@ -105,6 +105,7 @@ private:
     void setCycle(const QStringList &members);
     void dropCycle(const QString &key);
     void refreshOldAlive(const QSet<QString> &touched);
+    static Problem oldAliveProblem(const QString &id, const QString &scriptId);
     void clear();
 
     const CharacterMap &m_characters;
@@ -134,7 +135,9 @@ private:
     QMap<qint64, int> m_dates;
     QMap<qint64, IdGroup> m_livingByBirth;
     qint64 m_oldBirthLimit;
-    QHash<QString, Problem> m_oldAlive;
+    // Who is reported as old and alive, with the script id the report names:
+    // the problem itself is made again whenever it is handed out.
+    QHash<QString, QString> m_oldAlive;
 
     // The words problems name, translated once for each pass rather than
     // once for each problem, which then shares them.
