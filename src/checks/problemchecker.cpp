@@ -222,14 +222,20 @@ void ProblemChecker::checkAll()
     m_words = Words::translated();
     clear();
     m_fullPass = true;
-    // One entry for each record; the reverse indexes have one for each
-    // character named, usually far fewer, and grow to what they need.
     m_known.reserve(m_characters.size());
+    m_children.reserve(m_characters.size());
+    m_spousedBy.reserve(m_characters.size());
     m_scriptIdHolder.reserve(m_characters.size());
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())
             take(it.key(), it.value());
     }
+
+    // The reverse indexes hold one entry for each character named, usually
+    // far fewer than the records: kept for as long as the records are, they
+    // give back the room reserved for the pass.
+    m_children.squeeze();
+    m_spousedBy.squeeze();
 
     std::vector<qint64> dates;
     dates.reserve(size_t(m_known.size()) * 3);
