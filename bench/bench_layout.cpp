@@ -4,7 +4,7 @@
 // the resulting token positions, then their crossings counted, the lines
 // running through a token counted, and the width of the tree measured.
 //
-//   build/bench/bench_layout [--quick]
+//   build/bench/bench_layout [--quick | --deep]
 //
 // DYNAST_BENCH_QUICK=1 is the same as --quick: 100 characters only. dot is
 // compared when the bench was built with Graphviz (libgvc found by
@@ -14,7 +14,7 @@
 // file: each character hangs from the one before, every tenth from the one
 // at half its index, some marry), laid out by ours alone, with a
 // fingerprint of the positions so that a faster layout can be shown to
-// place everyone exactly where it did before.
+// place everyone exactly where it did before. --deep runs this part alone.
 
 #include "layout/coordinates.h"
 #include "layout/familygraph.h"
@@ -197,8 +197,10 @@ int main(int argc, char **argv)
 {
     const bool quick =
         qgetenv("DYNAST_BENCH_QUICK") == "1" || (argc > 1 && std::strcmp(argv[1], "--quick") == 0);
-    const std::vector<int> counts =
-        quick ? std::vector<int>{100} : std::vector<int>{100, 1000, 10000};
+    const bool deepOnly = argc > 1 && std::strcmp(argv[1], "--deep") == 0;
+    const std::vector<int> counts = deepOnly ? std::vector<int>{}
+                                    : quick  ? std::vector<int>{100}
+                                             : std::vector<int>{100, 1000, 10000};
     for (const int count : counts) {
         const FamilyGraph graph = TreeLayout::sampleFamilies(count);
         QHash<QString, QPointF> ours;
