@@ -30,29 +30,7 @@ struct Work
     std::vector<int> localFamily;          // scratch: pair of parents -> family in a row
     std::vector<int> touched;
     std::vector<int> born; // person -> rank in order of birth
-    // The graph's links copied side by side, as the sweeps go over them for
-    // every person again and again: the children of person p are
-    // childList[childFirst[p]] up to childList[childFirst[p + 1]], and the
-    // same for spouses.
-    std::vector<int> fatherOf, motherOf;
-    std::vector<int> childFirst, childList, spouseFirst, spouseList;
-
-    struct Span
-    {
-        const int *first;
-        const int *last;
-        const int *begin() const { return first; }
-        const int *end() const { return last; }
-    };
-    Span childrenOf(int person) const
-    {
-        return {childList.data() + childFirst[person], childList.data() + childFirst[person + 1]};
-    }
-    Span spousesOf(int person) const
-    {
-        return {spouseList.data() + spouseFirst[person],
-                spouseList.data() + spouseFirst[person + 1]};
-    }
+    FamilyLinks links;     // the graph's, for the sweeps
 
     Work(const FamilyGraph &g, const QList<int> &l)
         : graph(g)
@@ -61,20 +39,9 @@ struct Work
         , rowOf(l.begin(), l.end())
         , parents(g.size(), -1)
         , born(g.size(), 0)
+        , links(g)
     {
         const qint64 n = g.size();
-        fatherOf.resize(n);
-        motherOf.resize(n);
-        childFirst.assign(1, 0);
-        spouseFirst.assign(1, 0);
-        for (int person = 0; person < n; ++person) {
-            fatherOf[person] = g.father(person);
-            motherOf[person] = g.mother(person);
-            childList.insert(childList.end(), g.children(person).begin(), g.children(person).end());
-            childFirst.push_back(int(childList.size()));
-            spouseList.insert(spouseList.end(), g.spouses(person).begin(), g.spouses(person).end());
-            spouseFirst.push_back(int(spouseList.size()));
-        }
         // Every pair of parents gets a number of its own.
         QHash<qint64, int> numbers;
         for (int person = 0; person < n; ++person) {
@@ -123,8 +90,8 @@ struct Work
     // Where a person's parent line comes from, if it has one.
     bool parentSource(int person, double &x) const
     {
-        const int father = fatherOf[person];
-        const int mother = motherOf[person];
+        const int father = links.father(person);
+        const int mother = links.mother(person);
         if (father >= 0 && mother >= 0)
             x = (position[father] + position[mother]) / 2;
         else if (father >= 0 || mother >= 0)
@@ -146,12 +113,12 @@ struct Work
                 ++count;
             }
         } else {
-            for (int child : childrenOf(person)) {
+            for (int child : links.children(person)) {
                 sum += position[child];
                 ++count;
             }
         }
-        for (int spouse : spousesOf(person)) {
+        for (int spouse : links.spouses(person)) {
             if ((upward && rowOf[spouse] < rowOf[person]) ||
                 (!upward && rowOf[spouse] > rowOf[person])) {
                 sum += position[spouse];
@@ -171,7 +138,7 @@ struct Work
                 return position[unit.passageOf];
             double sum = 0;
             int count = 0;
-            for (int spouse : spousesOf(unit.passageOf)) {
+            for (int spouse : links.spouses(unit.passageOf)) {
                 if (rowOf[spouse] >= row) {
                     sum += position[spouse];
                     ++count;
@@ -227,7 +194,7 @@ struct Work
         if (persons.size() > 2) {
             for (int person : std::as_const(persons)) {
                 int married = 0;
-                for (int spouse : spousesOf(person))
+                for (int spouse : links.spouses(person))
                     married += persons.contains(spouse) ? 1 : 0;
                 if (married == persons.size() - 1)
                     hub = person;
@@ -377,7 +344,7 @@ struct Work
             double x;
             if (parentSource(person, x))
                 up.push_back(x);
-            for (int child : childrenOf(person))
+            for (int child : links.children(person))
                 down.push_back(position[child]);
         }
     }
