@@ -4,11 +4,17 @@
 // the resulting token positions, then their crossings counted, the lines
 // running through a token counted, and the width of the tree measured.
 //
-//   build/bench/bench_layout [--quick]
+//   build/bench/bench_layout [--quick | --deep]
 //
 // DYNAST_BENCH_QUICK=1 is the same as --quick: 100 characters only. dot is
 // compared when the bench was built with Graphviz (libgvc found by
 // pkg-config).
+//
+// Then one deep family of 10,000 and 50,000 (the family tree benchmarks'
+// file: each character hangs from the one before, every tenth from the one
+// at half its index, some marry), laid out by ours alone, with a
+// fingerprint of the positions so that a faster layout can be shown to
+// place everyone exactly where it did before. --deep runs this part alone.
 
 #include "layout/coordinates.h"
 #include "layout/familygraph.h"
@@ -138,14 +144,63 @@ QHash<QString, QPointF> dotLayout(const FamilyGraph &graph)
 }
 #endif
 
+// The family of the family tree benchmarks (bench/support/benchwindow.cpp),
+// reduced to its links: who marries whom and who hangs from whom.
+FamilyGraph deepFamily(int count)
+{
+    FamilyGraph graph;
+    std::vector<bool> female(count + 1), married(count + 1);
+    const auto id = [](int index) { return QStringLiteral("c%1").arg(index); };
+    for (int index = 1; index <= count; ++index) {
+        graph.addPerson(id(index), QStringLiteral("%1.3.4").arg(1000 + index % 300));
+        female[index] = index % 2 == 0;
+        if (index < 2)
+            continue;
+        const int previous = index - 1;
+        if (index % 10 != 0 && index % 3 == 0 && !married[previous] && index > 2) {
+            graph.addSpouses(id(index), id(previous));
+            married[index] = married[previous] = true;
+            continue;
+        }
+        const int parent = index % 10 == 0 ? index / 2 : previous;
+        graph.setParents(id(index), female[parent] ? QString() : id(parent),
+                         female[parent] ? id(parent) : QString());
+    }
+    return graph;
+}
+
+// The same positions give the same fingerprint, to the last bit.
+quint64 fingerprint(const QHash<QString, QPointF> &positions)
+{
+    QList<QString> ids = positions.keys();
+    std::sort(ids.begin(), ids.end());
+    quint64 hash = 1469598103934665603ULL;
+    const auto mix = [&](const void *data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char *>(data)[i];
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (const QString &id : std::as_const(ids)) {
+        const QPointF point = positions.value(id);
+        const double x = point.x(), y = point.y();
+        mix(id.constData(), std::size_t(id.size()) * sizeof(QChar));
+        mix(&x, sizeof x);
+        mix(&y, sizeof y);
+    }
+    return hash;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const bool quick =
         qgetenv("DYNAST_BENCH_QUICK") == "1" || (argc > 1 && std::strcmp(argv[1], "--quick") == 0);
-    const std::vector<int> counts =
-        quick ? std::vector<int>{100} : std::vector<int>{100, 1000, 10000};
+    const bool deepOnly = argc > 1 && std::strcmp(argv[1], "--deep") == 0;
+    const std::vector<int> counts = deepOnly ? std::vector<int>{}
+                                    : quick  ? std::vector<int>{100}
+                                             : std::vector<int>{100, 1000, 10000};
     for (const int count : counts) {
         const FamilyGraph graph = TreeLayout::sampleFamilies(count);
         QHash<QString, QPointF> ours;
@@ -157,6 +212,14 @@ int main(int argc, char **argv)
             medianMs(quick || count >= 10000 ? 1 : 3, [&] { dot = dotLayout(graph); });
         print("dot", count, judge(graph, dot, dotMs));
 #endif
+    }
+    for (const int count : quick ? std::vector<int>{1000} : std::vector<int>{10000, 50000}) {
+        const FamilyGraph graph = deepFamily(count);
+        QHash<QString, QPointF> ours;
+        const double ms = medianMs(quick ? 1 : 3, [&] { ours = TreeLayout::arrange(graph); });
+        std::printf("ours   n=%-6d one deep family, time %10.1f ms  positions %016llx\n", count, ms,
+                    static_cast<unsigned long long>(fingerprint(ours)));
+        std::fflush(stdout);
     }
     return 0;
 }

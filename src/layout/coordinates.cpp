@@ -29,6 +29,7 @@ class Solver
 public:
     Solver(const FamilyGraph &g, const Rows &r)
         : graph(g)
+        , links(g)
         , rows(r)
         , width(g.tokenSize().width())
         , centre(g.size(), 0)
@@ -112,8 +113,8 @@ private:
         }
         for (int person : unit.persons) {
             if (upward) {
-                const int father = graph.father(person);
-                const int mother = graph.mother(person);
+                const int father = links.father(person);
+                const int mother = links.mother(person);
                 if (father >= 0 || mother >= 0) {
                     const double source = father >= 0 && mother >= 0
                                               ? (centre[father] + centre[mother]) / 2
@@ -122,9 +123,9 @@ private:
                     weight += 1;
                 }
             } else {
-                for (int child : graph.children(person)) {
+                for (int child : links.children(person)) {
                     const int other =
-                        graph.father(child) == person ? graph.mother(child) : graph.father(child);
+                        links.father(child) == person ? links.mother(child) : links.father(child);
                     if (inUnit(other, &unit)) {
                         if (other < person)
                             continue;
@@ -135,7 +136,7 @@ private:
                     weight += 1;
                 }
             }
-            for (int spouse : graph.spouses(person)) {
+            for (int spouse : links.spouses(person)) {
                 if (upward ? rowOf[spouse] < rowOf[person] : rowOf[spouse] > rowOf[person]) {
                     sum += centre[spouse] - offset[person];
                     weight += 1;
@@ -211,6 +212,7 @@ private:
     };
 
     const FamilyGraph &graph;
+    FamilyLinks links; // the graph's, for the passes over every row
     const Rows &rows;
     qreal width;
     Scratch scratch;

@@ -95,3 +95,22 @@ bool FamilyGraph::bornBefore(const QString &a, const QString &b)
 {
     return birthKey(a) < birthKey(b);
 }
+
+FamilyLinks::FamilyLinks(const FamilyGraph &graph)
+{
+    const int n = graph.size();
+    fatherOf.resize(n);
+    motherOf.resize(n);
+    childFirst.assign(1, 0);
+    spouseFirst.assign(1, 0);
+    for (int person = 0; person < n; ++person) {
+        fatherOf[person] = graph.father(person);
+        motherOf[person] = graph.mother(person);
+        const QList<int> &children = graph.children(person);
+        childList.insert(childList.end(), children.begin(), children.end());
+        childFirst.push_back(int(childList.size()));
+        const QList<int> &spouses = graph.spouses(person);
+        spouseList.insert(spouseList.end(), spouses.begin(), spouses.end());
+        spouseFirst.push_back(int(spouseList.size()));
+    }
+}

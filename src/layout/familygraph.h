@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 struct Character;
 
@@ -66,4 +67,35 @@ private:
     QSizeF token;
     QList<Person> persons;
     QHash<QString, int> numbers;
+};
+
+// The links of a graph copied side by side, for the layout passes that go
+// over them for every person again and again: the children of person p are
+// childList[childFirst[p]] up to childList[childFirst[p + 1]], and the same
+// for spouses.
+struct FamilyLinks
+{
+    explicit FamilyLinks(const FamilyGraph &graph);
+
+    struct Span
+    {
+        const int *first;
+        const int *last;
+        const int *begin() const { return first; }
+        const int *end() const { return last; }
+    };
+    int father(int person) const { return fatherOf[person]; }
+    int mother(int person) const { return motherOf[person]; }
+    Span children(int person) const
+    {
+        return {childList.data() + childFirst[person], childList.data() + childFirst[person + 1]};
+    }
+    Span spouses(int person) const
+    {
+        return {spouseList.data() + spouseFirst[person],
+                spouseList.data() + spouseFirst[person + 1]};
+    }
+
+    std::vector<int> fatherOf, motherOf;
+    std::vector<int> childFirst, childList, spouseFirst, spouseList;
 };

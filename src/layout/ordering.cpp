@@ -30,6 +30,7 @@ struct Work
     std::vector<int> localFamily;          // scratch: pair of parents -> family in a row
     std::vector<int> touched;
     std::vector<int> born; // person -> rank in order of birth
+    FamilyLinks links;     // the graph's, for the sweeps
 
     Work(const FamilyGraph &g, const QList<int> &l)
         : graph(g)
@@ -38,6 +39,7 @@ struct Work
         , rowOf(l.begin(), l.end())
         , parents(g.size(), -1)
         , born(g.size(), 0)
+        , links(g)
     {
         const qint64 n = g.size();
         // Every pair of parents gets a number of its own.
@@ -88,8 +90,8 @@ struct Work
     // Where a person's parent line comes from, if it has one.
     bool parentSource(int person, double &x) const
     {
-        const int father = graph.father(person);
-        const int mother = graph.mother(person);
+        const int father = links.father(person);
+        const int mother = links.mother(person);
         if (father >= 0 && mother >= 0)
             x = (position[father] + position[mother]) / 2;
         else if (father >= 0 || mother >= 0)
@@ -111,12 +113,12 @@ struct Work
                 ++count;
             }
         } else {
-            for (int child : graph.children(person)) {
+            for (int child : links.children(person)) {
                 sum += position[child];
                 ++count;
             }
         }
-        for (int spouse : graph.spouses(person)) {
+        for (int spouse : links.spouses(person)) {
             if ((upward && rowOf[spouse] < rowOf[person]) ||
                 (!upward && rowOf[spouse] > rowOf[person])) {
                 sum += position[spouse];
@@ -136,7 +138,7 @@ struct Work
                 return position[unit.passageOf];
             double sum = 0;
             int count = 0;
-            for (int spouse : graph.spouses(unit.passageOf)) {
+            for (int spouse : links.spouses(unit.passageOf)) {
                 if (rowOf[spouse] >= row) {
                     sum += position[spouse];
                     ++count;
@@ -192,7 +194,7 @@ struct Work
         if (persons.size() > 2) {
             for (int person : std::as_const(persons)) {
                 int married = 0;
-                for (int spouse : graph.spouses(person))
+                for (int spouse : links.spouses(person))
                     married += persons.contains(spouse) ? 1 : 0;
                 if (married == persons.size() - 1)
                     hub = person;
@@ -229,6 +231,21 @@ struct Work
         return member >= 0 ? parents[member] : -1;
     }
 
+    // Scratch of sortRow and transpose, kept from row to row so that a deep
+    // tree of short rows is not spent allocating.
+    struct Family
+    {
+        double sum = 0;
+        int count = 0;
+        int first = 0; // of its members in `members`
+        int size = 0;
+    };
+    std::vector<Family> families;
+    std::vector<int> familyOfUnit;                // unit index -> family number
+    std::vector<std::pair<int, int>> members;     // unit index, eldest member; by family
+    mutable std::vector<double> upEnds, downEnds; // by family, in the order given
+    mutable std::vector<std::size_t> upFirst, downFirst;
+
     // Orders a row by the keys of its units, keeping each family's children
     // together and in order of birth: the family stands at the mean key of
     // its units. With `stay`, the keys are the current places, so only the
@@ -236,13 +253,15 @@ struct Work
     void sortRow(int row, bool upward, bool stay = false)
     {
         QList<RowUnit> &units = rows[row];
-        struct Family
-        {
-            double sum = 0;
-            int count = 0;
-            QList<std::pair<int, int>> members; // unit index, eldest member
-        };
-        std::vector<Family> families;
+        if (units.size() == 1) {
+            // One family of one unit: only its members' order can change.
+            orderMembers(units.first(), upward);
+            place(row);
+            return;
+        }
+        families.clear();
+        familyOfUnit.resize(units.size());
+        std::vector<int> eldest(units.size());
         for (int index = 0; index < units.size(); ++index) {
             const RowUnit &unit = units[index];
             const double key =
@@ -269,14 +288,27 @@ struct Work
             else
                 entry.sum += key;
             ++entry.count;
-            entry.members.append({index, member});
+            familyOfUnit[index] = number;
+            eldest[index] = member;
         }
         for (int family : touched)
             localFamily[family] = -1;
         touched.clear();
+        // Each family's members together, in the order of their units.
+        int next = 0;
         for (Family &family : families) {
+            family.first = next;
+            next += family.count;
+        }
+        members.resize(units.size());
+        for (int index = 0; index < units.size(); ++index) {
+            Family &family = families[familyOfUnit[index]];
+            members[family.first + family.size++] = {index, eldest[index]};
+        }
+        for (const Family &family : families) {
             std::stable_sort(
-                family.members.begin(), family.members.end(), [&](const auto &a, const auto &b) {
+                members.begin() + family.first, members.begin() + family.first + family.size,
+                [&](const auto &a, const auto &b) {
                     return a.second >= 0 && b.second >= 0 && born[a.second] < born[b.second];
                 });
         }
@@ -286,17 +318,13 @@ struct Work
             return families[a].sum / families[a].count < families[b].sum / families[b].count;
         });
         if (!stay)
-            transpose(units, order, [&](int family) {
-                QList<int> indices;
-                for (const auto &entry : std::as_const(families[family].members))
-                    indices.append(entry.first);
-                return indices;
-            });
+            transpose(units, order);
         QList<RowUnit> sorted;
         sorted.reserve(units.size());
         for (int number : order) {
-            for (const auto &[index, member] : std::as_const(families[number].members))
-                sorted.append(units[index]);
+            const Family &family = families[number];
+            for (int at = family.first; at < family.first + family.size; ++at)
+                sorted.append(units[members[at].first]);
         }
         units = sorted;
         for (RowUnit &unit : units)
@@ -316,48 +344,63 @@ struct Work
             double x;
             if (parentSource(person, x))
                 up.push_back(x);
-            for (int child : graph.children(person))
+            for (int child : links.children(person))
                 down.push_back(position[child]);
         }
     }
 
     // Pairs (a, b) with a > b; both sorted.
-    static qint64 pairsAbove(const std::vector<double> &a, const std::vector<double> &b)
+    static qint64 pairsAbove(const double *a, const double *aEnd, const double *b,
+                             const double *bEnd)
     {
         qint64 count = 0;
-        std::size_t j = 0;
-        for (double value : a) {
-            while (j < b.size() && b[j] < value)
-                ++j;
-            count += qint64(j);
+        const double *at = b;
+        for (; a != aEnd; ++a) {
+            while (at != bEnd && *at < *a)
+                ++at;
+            count += qint64(at - b);
         }
         return count;
     }
 
     // Swaps neighbouring families while that makes fewer of their lines
     // cross, a few times over the row.
-    template <typename Members>
-    void transpose(const QList<RowUnit> &units, std::vector<int> &order,
-                   const Members &membersOf) const
+    void transpose(const QList<RowUnit> &units, std::vector<int> &order) const
     {
         const std::size_t n = order.size();
         if (n < 2)
             return;
-        std::vector<std::vector<double>> up(n), down(n);
+        // The ends of the family at order[i] are upEnds[upFirst[i]] up to
+        // upEnds[upFirst[i + 1]], and the same down, sorted.
+        upEnds.clear();
+        downEnds.clear();
+        upFirst.assign(n + 1, 0);
+        downFirst.assign(n + 1, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            for (int index : membersOf(order[i]))
-                ends(units[index], up[i], down[i]);
-            std::sort(up[i].begin(), up[i].end());
-            std::sort(down[i].begin(), down[i].end());
+            const Family &family = families[order[i]];
+            for (int at = family.first; at < family.first + family.size; ++at)
+                ends(units[members[at].first], upEnds, downEnds);
+            upFirst[i + 1] = upEnds.size();
+            downFirst[i + 1] = downEnds.size();
+            std::sort(upEnds.begin() + upFirst[i], upEnds.end());
+            std::sort(downEnds.begin() + downFirst[i], downEnds.end());
         }
+        const auto above = [&](std::size_t a, std::size_t b) {
+            const double *up = upEnds.data();
+            const double *down = downEnds.data();
+            return pairsAbove(up + upFirst[a], up + upFirst[a + 1], up + upFirst[b],
+                              up + upFirst[b + 1]) +
+                   pairsAbove(down + downFirst[a], down + downFirst[a + 1], down + downFirst[b],
+                              down + downFirst[b + 1]);
+        };
         std::vector<std::size_t> at(n);
         std::iota(at.begin(), at.end(), 0);
         for (int pass = 0; pass < 4; ++pass) {
             bool swapped = false;
             for (std::size_t i = 0; i + 1 < n; ++i) {
                 const std::size_t a = at[i], b = at[i + 1];
-                const qint64 keep = pairsAbove(up[a], up[b]) + pairsAbove(down[a], down[b]);
-                const qint64 swap = pairsAbove(up[b], up[a]) + pairsAbove(down[b], down[a]);
+                const qint64 keep = above(a, b);
+                const qint64 swap = above(b, a);
                 if (swap < keep) {
                     std::swap(at[i], at[i + 1]);
                     std::swap(order[i], order[i + 1]);
