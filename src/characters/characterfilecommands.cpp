@@ -13,6 +13,8 @@
 #include "scriptfile/characterfile.h"
 #include "scriptfile/characterfilewriter.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -94,6 +96,32 @@ TreeLayout::Arranged arrangeUnplaced(CharacterFile &file, const std::atomic<bool
     if (!unplaced.isEmpty())
         arranged.places = TreeLayout::arrange(FamilyGraph::fromCharacters(unplaced), &stop);
     return arranged;
+}
+
+// The records in their order, but for those at the layout's four outer
+// edges, which come first: placed first, they make the tree's extent grow a
+// few times, not with nearly every token (each growth resizes the view's
+// scroll range).
+QList<Character *> edgesFirst(QList<Character *> order, const QHash<QString, QPointF> &places)
+{
+    if (order.size() <= 4)
+        return order;
+    const auto at = [&](const Character *record) { return places.value(record->id); };
+    const auto edge = [&](const auto &before) {
+        return *std::min_element(order.cbegin(), order.cend(), before);
+    };
+    Character *const edges[] = {edge([&](auto *a, auto *b) { return at(a).x() > at(b).x(); }),
+                                edge([&](auto *a, auto *b) { return at(a).y() > at(b).y(); }),
+                                edge([&](auto *a, auto *b) { return at(a).x() < at(b).x(); }),
+                                edge([&](auto *a, auto *b) { return at(a).y() < at(b).y(); })};
+    QList<Character *> first;
+    for (Character *record : edges) {
+        if (!first.contains(record))
+            first.append(record);
+    }
+    for (Character *record : std::as_const(first))
+        order.removeOne(record);
+    return first + order;
 }
 
 } // namespace
@@ -354,29 +382,7 @@ void MainWindow::addFileCharacters(CharacterFile &file, const TreeLayout::Arrang
         // of ids taken already.
         const QHash<QString, QPointF> places =
             arrangedBelowTree(unplaced, renamed.isEmpty() ? arranged : nullptr);
-        // The tokens at the far edges go first: the tree's extent then grows
-        // a few times, not with nearly every token (each growth resizes the
-        // view's scroll range).
-        QList<Character *> order = unplaced;
-        if (order.size() > 4) {
-            const auto at = [&](const Character *record) { return places.value(record->id); };
-            const auto edge = [&](const auto &before) {
-                return std::min_element(order.begin(), order.end(), before);
-            };
-            const QList<Character *>::iterator edges[] = {
-                edge([&](auto *a, auto *b) { return at(a).x() > at(b).x(); }),
-                edge([&](auto *a, auto *b) { return at(a).y() > at(b).y(); }),
-                edge([&](auto *a, auto *b) { return at(a).x() < at(b).x(); }),
-                edge([&](auto *a, auto *b) { return at(a).y() < at(b).y(); })};
-            QList<Character *> first;
-            for (const auto &it : edges) {
-                if (!first.contains(*it))
-                    first.append(*it);
-            }
-            for (Character *record : std::as_const(first))
-                order.removeOne(record);
-            order = first + order;
-        }
+        const QList<Character *> order = edgesFirst(unplaced, places);
         for (Character *record : std::as_const(order))
             familyTree.placeTokenAt(newToken(record), places.value(record->id));
     }
