@@ -16,6 +16,9 @@
 //
 //   scripts/bench.sh bench_memory
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_memory [--quick]
+//
+// For profiling one case on its own: --write N PATH writes the family file
+// of N characters, and --child file N PATH measures the window that opens it.
 
 #include "support/benchwindow.h"
 
@@ -131,6 +134,15 @@ QString figuresOf(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i + 2 < argc; ++i) {
+        if (qstrcmp(argv[i], "--write") == 0) {
+            QCoreApplication app(argc, argv);
+            return Bench::writeFamilyFile(QString::fromLocal8Bit(argv[i + 2]),
+                                          QByteArray(argv[i + 1]).toInt())
+                       ? 0
+                       : 1;
+        }
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--child") != 0)
             continue;
