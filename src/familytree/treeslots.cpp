@@ -3,6 +3,7 @@
 
 #include "characters/characterregistry.h"
 #include "familytree/charactertoken.h"
+#include "familytree/tokensignals.h"
 #include "layout/familygraph.h"
 #include "layout/treelayout.h"
 
@@ -16,67 +17,67 @@ void MainWindow::addCharacterToken(Character *character)
 CharacterToken *MainWindow::newToken(Character *character)
 {
     auto *token = new CharacterToken(character);
-    // The scene, not the window, is the context of these connections: every
-    // connection to the window lengthens the list that QObject::sender()
-    // walks, and the sheet's slots ask for their sender at every keystroke.
-    // The lambdas hand over the token itself instead.
-    connect(token, &CharacterToken::relationshipsChanged, scene,
-            [this] { updateAllCharacterText(); });
-    // The token has changed the records when it signals; the history finds
-    // what they were in its own copy. The text follows with
-    // relationshipsChanged.
-    connect(token, &CharacterToken::spousesSet, scene, [this](QString char1Id, QString char2Id) {
-        CharacterHistory::Change change(history, tr("Set as spouse"));
-        change.touch(char1Id);
-        change.touch(char2Id);
-        // Declined: the history takes back what the token changed.
-        if (change.declined())
-            return;
-        noteTouched(char1Id);
-        noteTouched(char2Id);
-        familyTree.placeBesideSpouse(char1Id, char2Id);
-        drawSpouseLine(char1Id, char2Id);
-    });
-    connect(token, &CharacterToken::parentSet, scene, [this](QString char1Id, QString char2Id) {
-        CharacterHistory::Change change(history, tr("Set as parent"));
-        change.touch(char1Id);
-        if (change.declined())
-            return;
-        noteTouched(char1Id);
-        noteTouched(char2Id);
-        familyTree.placeBelowParents(char1Id);
-        drawParentLine(char1Id, char2Id);
-    });
-    connect(token, &CharacterToken::tokenMoved, scene, [this, token] {
-        familyTree.tokenMoved(token);
-        // A move not yet in a step (a drag still going on) is unsaved all the same.
-        if (!history.restoring() && !history.changing())
-            setCharactersModified(true);
-        history.tokenMoved(token->character->id);
-    });
-    connect(token, &CharacterToken::removeSpousesRequested, scene, [this](QString characterId) {
-        CharacterHistory::Change change(history, tr("Remove spouses"));
-        if (change.declined())
-            return;
-        change.touch(characterId);
-        if (const Character *record = CharacterRegistry::find(characterMap, characterId)) {
-            for (const QString &spouse : record->spouseIds)
-                change.touch(spouse);
-        }
-        on_removeSpousesRequested(characterId);
-    });
-    connect(token, &CharacterToken::removeParentsRequested, scene, [this](QString characterId) {
-        CharacterHistory::Change change(history, tr("Remove Parents"));
-        if (change.declined())
-            return;
-        change.touch(characterId);
-        on_removeParentsRequested(characterId);
-    });
-    // Queued: the token is deleted, and it asks from inside its own event.
-    connect(
-        token, &CharacterToken::removeCharacterRequested, scene,
-        [this](QString characterId) { removeCharacter(characterId); }, Qt::QueuedConnection);
+    tokenSignals->connectToken(token);
     return token;
+}
+
+// The token has changed the records when it signals; the history finds what
+// they were in its own copy. The text follows with relationshipsChanged.
+void MainWindow::tokensLinkedAsSpouses(QString char1Id, QString char2Id)
+{
+    CharacterHistory::Change change(history, tr("Set as spouse"));
+    change.touch(char1Id);
+    change.touch(char2Id);
+    // Declined: the history takes back what the token changed.
+    if (change.declined())
+        return;
+    noteTouched(char1Id);
+    noteTouched(char2Id);
+    familyTree.placeBesideSpouse(char1Id, char2Id);
+    drawSpouseLine(char1Id, char2Id);
+}
+
+void MainWindow::tokenLinkedAsChild(QString char1Id, QString char2Id)
+{
+    CharacterHistory::Change change(history, tr("Set as parent"));
+    change.touch(char1Id);
+    if (change.declined())
+        return;
+    noteTouched(char1Id);
+    noteTouched(char2Id);
+    familyTree.placeBelowParents(char1Id);
+    drawParentLine(char1Id, char2Id);
+}
+
+void MainWindow::tokenWasMoved(CharacterToken *token)
+{
+    familyTree.tokenMoved(token);
+    // A move not yet in a step (a drag still going on) is unsaved all the same.
+    if (!history.restoring() && !history.changing())
+        setCharactersModified(true);
+    history.tokenMoved(token->character->id);
+}
+
+void MainWindow::tokenSpousesRemovalAsked(QString characterId)
+{
+    CharacterHistory::Change change(history, tr("Remove spouses"));
+    if (change.declined())
+        return;
+    change.touch(characterId);
+    if (const Character *record = CharacterRegistry::find(characterMap, characterId)) {
+        for (const QString &spouse : record->spouseIds)
+            change.touch(spouse);
+    }
+    on_removeSpousesRequested(characterId);
+}
+
+void MainWindow::tokenParentsRemovalAsked(QString characterId)
+{
+    CharacterHistory::Change change(history, tr("Remove Parents"));
+    if (change.declined())
+        return;
+    change.touch(characterId);
+    on_removeParentsRequested(characterId);
 }
 
 void MainWindow::drawSpouseLine(QString char1Id, QString char2Id)

@@ -7,6 +7,7 @@
 #include "characters/singlelinevalidator.h"
 #include "checks/problemlistmodel.h"
 #include "documents/openingprogress.h"
+#include "familytree/tokensignals.h"
 #include "familytree/treeviewcontroller.h"
 #include "mainwindow/panedocument.h"
 #include "mainwindow/problemspanel.h"
@@ -168,6 +169,7 @@ MainWindow::MainWindow(QWidget *parent)
     (new ScriptHighlighter(sheetDocument))->highlightShownIn(ui->characterSheet);
 
     scene = new QGraphicsScene(this);
+    tokenSignals = new TokenSignals(*this, scene);
     familyTree.setScene(scene);
     familyTree.showIn(ui->familyTreeView);
     // A press on a token, or a token selected by other means (Find), makes

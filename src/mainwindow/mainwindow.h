@@ -38,6 +38,7 @@ class WindowFrame;
 class PaneDocument;
 class ThreadedWork;
 class QTextDocument;
+class TokenSignals;
 
 // The content of the one application window. It owns the form, the character
 // registry and the family-tree scene, and declares every slot; the slot bodies
@@ -241,6 +242,14 @@ private:
     QHash<QString, QPointF> tokenPositions() const;
     // A token for the character, connected to the window, not yet placed.
     CharacterToken *newToken(Character *character);
+    // What the tokens' signals do (see TokenSignals).
+    friend class TokenSignals;
+    TokenSignals *tokenSignals = nullptr;
+    void tokensLinkedAsSpouses(QString char1Id, QString char2Id);
+    void tokenLinkedAsChild(QString char1Id, QString char2Id);
+    void tokenWasMoved(CharacterToken *token);
+    void tokenSpousesRemovalAsked(QString characterId);
+    void tokenParentsRemovalAsked(QString characterId);
     // Lays the whole tree out anew, in one change of positions.
     void arrangeTree();
     // The places the layout gives records (laid out among themselves alone),
