@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -116,10 +118,11 @@ QString everything(const CharacterFile &file)
                     file.byteOrderMark ? "BOM" : "no BOM"};
     for (const Character &c : file.characters) {
         const CharacterSource &s = *c.source;
-        out << fields(c) << c.fixedScriptId << s.text << fields(s.read) << s.lineEnding
+        out << fields(c) << c.fixedScriptId << s.text << fields(CharacterFile::asRead(s))
+            << QStringLiteral("%1 %2").arg(s.fingerprint.first).arg(s.fingerprint.second)
+            << s.lineEnding
             << QStringLiteral("%1 %2 %3").arg(s.closeBrace).arg(s.positionStart).arg(s.positionEnd)
-            << QStringLiteral("%1 %2 %3").arg(s.hasPosition).arg(s.x).arg(s.y)
-            << QString::number(s.read.source ? 1 : 0);
+            << QStringLiteral("%1 %2 %3").arg(s.hasPosition).arg(s.x).arg(s.y);
     }
     QStringList places;
     for (auto it = file.positions.cbegin(); it != file.positions.cend(); ++it)
@@ -147,6 +150,10 @@ private slots:
     void workedExampleUnchanged();
     void sheetCharactersJoinAnOpenFile();
     void repeatedIdsStayApart();
+    void recordAsReadComesBackFromItsText_data();
+    void recordAsReadComesBackFromItsText();
+    void editUndoneIsNoEdit_data();
+    void editUndoneIsNoEdit();
     void badFileOpensNothing_data();
     void badFileOpensNothing();
     void traitKeys_data();
@@ -485,6 +492,111 @@ void TestCharacterFile::repeatedIdsStayApart()
     QCOMPARE(scriptId(file.characters.at(1)), QStringLiteral("a_1"));
     Registry registry(file);
     QCOMPARE(CharacterFileWriter::fileText(registry.list, registry.map, {}, layoutOf(file)), text);
+}
+
+void TestCharacterFile::recordAsReadComesBackFromItsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fixture") << QString::fromUtf8(fixtureBytes());
+    QTest::newRow("repeated id") << "a_1 = { name = x }\na_1 = { name = y father = a_1 }\n";
+    QTest::newRow("statements and comments before the block")
+        << "# lead\nx = 5\nb_2 = { name = \"Quoted Name\" # note\n  trait = brave "
+           "1000.1.1 = { birth = yes }\n 1020.1.1 = { add_spouse = a_1 } }\n";
+    QTest::newRow("fields written twice")
+        << "c_3 = { name = one name = two 1.1.1 = { birth = yes } "
+           "2.2.2 = { birth = yes } }";
+}
+
+// Records do not keep a copy of themselves as read: the writer reads it
+// from their text again when it needs it, and must find what the file gave.
+void TestCharacterFile::recordAsReadComesBackFromItsText()
+{
+    QFETCH(QString, text);
+    const CharacterFile file = CharacterFile::fromText(text);
+    QVERIFY2(file.ok(), qPrintable(file.error.text()));
+    QVERIFY(!file.characters.isEmpty());
+    Registry registry(file);
+    for (const Character &character : file.characters) {
+        const Character read = CharacterFile::asRead(*character.source);
+        Character expected = character;
+        expected.id = character.fixedScriptId; // as written, without a repeat's suffix
+        QCOMPARE(fields(read), fields(expected));
+        QCOMPARE(read.fixedScriptId, character.fixedScriptId);
+        QVERIFY(fingerprintOf(read) == character.source->fingerprint);
+        QVERIFY(!CharacterFileWriter::isEdited(registry[character.id], registry.map));
+    }
+}
+
+void TestCharacterFile::editUndoneIsNoEdit_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<Edit>("undo");
+    const auto row = [](const char *name, Edit edit, Edit undo) {
+        QTest::newRow(name) << edit << undo;
+    };
+    row(
+        "name", [](Registry &r) { r["930001"].name += "x"; },
+        [](Registry &r) { r["930001"].name.chop(1); });
+    row(
+        "text moved between two fields",
+        [](Registry &r) {
+            r["930002"].culture = "frenc";
+            r["930002"].religion = "hcatholic";
+        },
+        [](Registry &r) {
+            r["930002"].culture = "french";
+            r["930002"].religion = "catholic";
+        });
+    row(
+        "a trait added", [](Registry &r) { r["930001"].traits.append("shy"); },
+        [](Registry &r) { r["930001"].traits.removeLast(); });
+    row(
+        "traits in another order",
+        [](Registry &r) { std::reverse(r["930001"].traits.begin(), r["930001"].traits.end()); },
+        [](Registry &r) { std::reverse(r["930001"].traits.begin(), r["930001"].traits.end()); });
+    row(
+        "a trait become a date",
+        [](Registry &r) {
+            r["normandy_3"].traits = QStringList{"1150.1.1"};
+            r["normandy_3"].death.clear();
+        },
+        [](Registry &r) {
+            r["normandy_3"].traits.clear();
+            r["normandy_3"].death = "1150.1.1";
+        });
+    row(
+        "the sex", [](Registry &r) { r["930001"].sex = "female"; },
+        [](Registry &r) { r["930001"].sex.clear(); });
+    row(
+        "random traits", [](Registry &r) { r["930002"].disallowRandomTraits = false; },
+        [](Registry &r) { r["930002"].disallowRandomTraits = true; });
+    row(
+        "father and mother swapped",
+        [](Registry &r) { std::swap(r["normandy_3"].fatherId, r["normandy_3"].motherId); },
+        [](Registry &r) { std::swap(r["normandy_3"].fatherId, r["normandy_3"].motherId); });
+    row(
+        "a spouse removed", [](Registry &r) { r["930001"].spouseIds.clear(); },
+        [](Registry &r) { r["930001"].spouseIds = QStringList{"930002"}; });
+}
+
+// Whether a record is edited follows its fields as they are now, however
+// they got there.
+void TestCharacterFile::editUndoneIsNoEdit()
+{
+    QFETCH(Edit, edit);
+    QFETCH(Edit, undo);
+    const CharacterFile file = CharacterFile::read(fixtureBytes());
+    QVERIFY(file.ok());
+    Registry registry(file);
+    edit(registry);
+    int edited = 0;
+    for (const Character *character : std::as_const(registry.list))
+        edited += CharacterFileWriter::isEdited(*character, registry.map) ? 1 : 0;
+    QVERIFY(edited > 0);
+    undo(registry);
+    for (const Character *character : std::as_const(registry.list))
+        QVERIFY2(!CharacterFileWriter::isEdited(*character, registry.map),
+                 qPrintable(character->id));
 }
 
 void TestCharacterFile::badFileOpensNothing_data()

@@ -205,6 +205,31 @@ qint32 CharacterFile::indexOf(const QString &id)
     return ok ? number : 0;
 }
 
+Character CharacterFile::asRead(const CharacterSource &source)
+{
+    Character read;
+    const ScriptDocument doc = ScriptDocument::parse(source.text);
+    // The character's block is the last top-level statement of its text;
+    // anything before it rode along.
+    qint32 block = -1;
+    for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
+        if (doc.isAssignment(doc.nodes.at(i)) && doc.nodes.at(i).isBlock())
+            block = i;
+    }
+    if (block >= 0) {
+        SharedValues shared(doc);
+        const ScriptNode &node = doc.nodes.at(block);
+        const QString written = shared.key(node);
+        readFields(doc, node, &read, shared);
+        read.fixedScriptId = written;
+        read.index = indexOf(written);
+        read.id = written;
+    }
+    if (source.dynastyHeld)
+        read.dynasty = source.heldDynasty;
+    return read;
+}
+
 CharacterFile CharacterFile::read(QByteArray bytes,
                                   const std::function<void(const QString &)> &decoded)
 {
@@ -395,8 +420,7 @@ CharacterFile CharacterFile::fromText(const QString &text, int pieces)
                 character.id += QLatin1Char('#') + QString::number(repeat);
             // The source is this record's alone until now.
             auto source = std::const_pointer_cast<CharacterSource>(character.source);
-            source->read = character;
-            source->read.source.reset();
+            source->fingerprint = fingerprintOf(character);
             if (source->hasPosition)
                 file.positions.insert(character.id, QPointF(source->x, source->y));
             file.characters.append(std::move(character));

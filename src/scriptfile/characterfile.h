@@ -11,6 +11,8 @@
 
 #include <functional>
 
+struct CharacterSource;
+
 // A character script file read into records. Each top-level "id = { ... }"
 // is one character; everything else in the file stays in the text the
 // characters carry (CharacterSource), so writing them back loses nothing.
@@ -42,6 +44,13 @@ struct CharacterFile
     static CharacterFile fromText(const QString &text, int pieces);
     // Text without a byte-order mark: a whole file, or the text of a few
     // blocks typed into the script pane.
+
+    // The record a character's text reads as: its fields, with its
+    // references as the text writes them, and its id as written. The same
+    // as the record was when its file was read, but for an id the file
+    // repeats (without its suffix here) and a dynasty the source holds
+    // otherwise.
+    static Character asRead(const CharacterSource &source);
 
     // The trait key the sheet uses for a trait name: the long education
     // names map back to the buttons' short codes, everything else is kept.

@@ -60,7 +60,7 @@ class BlockEditor
 public:
     BlockEditor(const Character &character, const CharacterMap &map)
         : character(character)
-        , read(character.source->read)
+        , read(CharacterFile::asRead(*character.source))
         , map(map)
         , doc(ScriptDocument::parse(character.source->text))
         , lineEnding(character.source->lineEnding)
@@ -411,7 +411,7 @@ private:
     }
 
     const Character &character;
-    const Character &read;
+    const Character read;
     const CharacterMap &map;
     const ScriptDocument doc;
     const QString lineEnding;
@@ -496,22 +496,9 @@ bool isEdited(const Character &character, const CharacterMap &characters)
 {
     if (!character.source)
         return false;
-    const Character &read = character.source->read;
-    if (character.name != read.name || character.dynasty != read.dynasty ||
-        character.dna != read.dna || character.culture != read.culture ||
-        character.religion != read.religion || isFemale(character) != isFemale(read) ||
-        character.disallowRandomTraits != read.disallowRandomTraits ||
-        character.traits != read.traits || character.birth != read.birth ||
-        character.death != read.death || character.spouseIds.size() != read.spouseIds.size())
-        return true;
-    if (reference(character.fatherId, characters) != read.fatherId ||
-        reference(character.motherId, characters) != read.motherId)
-        return true;
-    for (qsizetype i = 0; i < read.spouseIds.size(); ++i) {
-        if (reference(character.spouseIds.at(i), characters) != read.spouseIds.at(i))
-            return true;
-    }
-    return false;
+    const ReadFingerprint now =
+        fingerprintOf(character, [&](const QString &id) { return reference(id, characters); });
+    return now != character.source->fingerprint;
 }
 
 QString characterText(const Character &character, const CharacterMap &characters,

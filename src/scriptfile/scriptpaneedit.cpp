@@ -90,7 +90,7 @@ bool holdsBareDynasty(const Character &record)
 {
     if (!record.source)
         return true;
-    const QString &read = record.source->read.dynasty;
+    const QString read = CharacterFile::asRead(*record.source).dynasty;
     return !read.isEmpty() && !read.startsWith(dynastyPrefix) &&
            record.source->text.contains(QStringLiteral("= ") + dynastyPrefix + read);
 }
@@ -487,7 +487,7 @@ Character StretchReader::sheetRecord(const Character &typed, const QString &text
     // marriage from the spouse's birth; stand-ins give it both as typed.
     std::deque<Character> standIns;
     CharacterMap links;
-    const Character &written = typed.source->read;
+    const Character written = CharacterFile::asRead(*typed.source);
     auto standIn = [&](const QString &id, const QString &as) {
         // A reference to no one writes no line: such a block keeps its text.
         if (!linked.contains(id))
@@ -507,7 +507,9 @@ Character StretchReader::sheetRecord(const Character &typed, const QString &text
 
     record.fixedScriptId = typed.fixedScriptId;
     auto source = std::make_shared<CharacterSource>(*typed.source);
-    source->read.dynasty = record.dynasty;
+    source->dynastyHeld = true;
+    source->heldDynasty = record.dynasty;
+    source->fingerprint = fingerprintOf(CharacterFile::asRead(*source));
     record.source = std::move(source);
     return record;
 }
