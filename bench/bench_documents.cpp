@@ -95,7 +95,7 @@ private:
             return;
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             last = modal;
-            dialog->selectFile(path);
+            Bench::chooseFile(dialog, path);
             static_cast<QDialog *>(dialog)->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             last = modal;

@@ -61,6 +61,7 @@ void printFigures()
     std::printf("%.1f %.1f %.1f\n", statusFieldMb("VmHWM:"), statusFieldMb("VmRSS:"),
                 double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("MEMARENAS")) malloc_stats();
 }
 
 int childBare(int argc, char **argv)

@@ -449,6 +449,16 @@ bool writeFamilyFile(const QString &path, int count)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    // selectFile() leaves the file name field alone while it has the focus,
+    // which a dialog shown for a while has.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (name && !dialog->selectedFiles().contains(path))
+        name->setText(path);
+}
+
 double openCharacterFile(ProgramWindow &window, const QString &path)
 {
     MainWindow &main = window.main();
@@ -463,7 +473,7 @@ double openCharacterFile(ProgramWindow &window, const QString &path)
             return;
         answered = true;
         watcher.stop();
-        dialog->selectFile(path);
+        chooseFile(dialog, path);
         timer.start();
         static_cast<QDialog *>(dialog)->accept();
     });

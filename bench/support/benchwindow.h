@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class QFileDialog;
 class MainWindow;
 class QApplication;
 class QWidget;
@@ -163,6 +164,8 @@ int withLongLines(int count);
 // no token positions, so opening it places every token), written to path.
 // False when the file could not be written.
 bool writeFamilyFile(const QString &path, int count);
+// Puts path into an open file dialog, as if typed, ready to be accepted.
+void chooseFile(QFileDialog *dialog, const QString &path);
 // Opens path through File > "Open Characters…" and the file dialog, as the
 // user does. Returns the time from the dialog's acceptance until the window
 // has painted what the file brought, in ms, or -1 when it did not open.

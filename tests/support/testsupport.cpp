@@ -94,6 +94,11 @@ ModalAnswer::Handler chooseFile(const QString &path)
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY2(dialog, "expected a file dialog");
         dialog->selectFile(path);
+        // selectFile() leaves the file name field alone while it has the
+        // focus, which a dialog shown for a while has.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name && !dialog->selectedFiles().contains(path))
+            name->setText(path);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own, which checks the path
     };
 }
