@@ -18,7 +18,9 @@
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_memory [--quick]
 //
 // For profiling one case on its own: --write N PATH writes the family file
-// of N characters, and --child file N PATH measures the window that opens it.
+// of N characters, and --child file N PATH measures the window that opens it
+// (with DYNAST_BENCH_ARENAS=1 it also lists the heap of each malloc arena on
+// stderr).
 
 #include "support/benchwindow.h"
 
@@ -61,7 +63,9 @@ void printFigures()
     std::printf("%.1f %.1f %.1f\n", statusFieldMb("VmHWM:"), statusFieldMb("VmRSS:"),
                 double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
     std::fflush(stdout);
-    if (qEnvironmentVariableIsSet("MEMARENAS")) malloc_stats();
+    // Which thread's heap holds what: glibc's figures for each of its arenas.
+    if (qEnvironmentVariableIntValue("DYNAST_BENCH_ARENAS") == 1)
+        malloc_stats();
 }
 
 int childBare(int argc, char **argv)
