@@ -68,10 +68,13 @@ ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
     try {
         QByteArray bytes = file.readAll();
         outcome.fingerprint = FileFingerprint::written(path, bytes);
-        // One decoded text, for the pane and the parser; the bytes go first.
-        outcome.file = CharacterFile::read(std::move(bytes), [pane](const QString &text) {
+        // The pane fills its document from the bytes, once they are known
+        // to be text, while the parser reads the decoded text, which goes
+        // when it is read.
+        outcome.file = CharacterFile::read(bytes, [pane, &bytes](const QString &) {
             if (pane)
-                pane->fill(text);
+                pane->fill(std::move(bytes));
+            bytes = QByteArray();
         });
     } catch (const std::bad_alloc &) {
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");

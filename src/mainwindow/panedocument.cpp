@@ -97,7 +97,7 @@ void PaneDocument::followWidth(QPlainTextEdit *pane)
 // the owner still wants the document.
 struct PaneDocument::Filling
 {
-    std::promise<std::optional<QString>> text;
+    std::promise<std::optional<QByteArray>> bytes;
     std::atomic<bool> given{false};
     std::atomic<bool> stopped{false};
     bool filled = false;
@@ -105,24 +105,26 @@ struct PaneDocument::Filling
 
 namespace {
 
-// The length of the file's text that the pane shows of its characters
-// (see PaneDocument::fill): up to the end of the last line that is a lone
-// '}'.
-qsizetype charactersLength(QStringView text)
+// Where the part of the file that the pane shows of its characters ends
+// (see PaneDocument::fill): after the last line that is a lone '}'. The
+// text starts at start (after a byte-order mark); every character looked
+// for is ASCII, which in UTF-8 is one byte that no other character uses.
+qsizetype charactersEnd(const QByteArray &text, qsizetype start)
 {
-    qsizetype end = text.size();
-    while (end > 0) {
-        const qsizetype brace = text.lastIndexOf(QLatin1String("\n}"), end - 1);
-        if (brace < 0)
-            return text.startsWith(QLatin1Char('}')) ? 1 : 0;
+    const qsizetype size = text.size();
+    qsizetype end = size;
+    while (end > start) {
+        const qsizetype brace = text.lastIndexOf("\n}", end - 1);
+        if (brace < start)
+            return size > start && text.at(start) == '}' ? start + 1 : start;
         const qsizetype after = brace + 2;
-        if (after == text.size() || text.at(after) == u'\n')
-            return std::min(text.size(), after + 1);
-        if (after + 1 < text.size() && text.at(after) == u'\r' && text.at(after + 1) == u'\n')
+        if (after == size || text.at(after) == '\n')
+            return std::min(size, after + 1);
+        if (after + 1 < size && text.at(after) == '\r' && text.at(after + 1) == '\n')
             return after + 2;
         end = brace;
     }
-    return 0;
+    return start;
 }
 
 // Whether c ends a block when QTextCursor::insertText() meets it.
@@ -161,21 +163,24 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane)
 
     QThread *main = QThread::currentThread();
     worker.reset(QThread::create([made, main, filling = filling] {
-        const std::optional<QString> given = filling->text.get_future().get();
+        const std::optional<QByteArray> given = filling->bytes.get_future().get();
         if (given && !filling->stopped) {
-            // Slices of the file's own text (insertText() takes CR LF as one
-            // line break).
-            const QStringView text = QStringView(*given).first(charactersLength(*given));
+            // Slices of the file's own text, each decoded on its own: a cut
+            // after a line feed splits no character (insertText() takes CR
+            // LF as one line break).
+            const QByteArray &bytes = *given;
+            const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            const qsizetype end = charactersEnd(bytes, start);
             made->setUndoRedoEnabled(false);
             QTextCursor cursor(made);
-            for (qsizetype from = 0; from < text.size() && !filling->stopped;) {
-                qsizetype to = std::min(text.size(), from + sliceLength);
-                if (to < text.size()) {
-                    const qsizetype lineEnd = text.indexOf(u'\n', to);
-                    to = lineEnd < 0 ? text.size() : lineEnd + 1;
+            for (qsizetype from = start; from < end && !filling->stopped;) {
+                qsizetype to = std::min(end, from + sliceLength);
+                if (to < end) {
+                    const qsizetype lineEnd = bytes.indexOf('\n', to);
+                    to = lineEnd < 0 || lineEnd >= end ? end : lineEnd + 1;
                 }
                 cursor.movePosition(QTextCursor::End);
-                cursor.insertText(text.mid(from, to - from).toString());
+                cursor.insertText(QString::fromUtf8(bytes.constData() + from, to - from));
                 from = to;
             }
             made->setUndoRedoEnabled(true);
@@ -192,21 +197,21 @@ PaneDocument::~PaneDocument()
 {
     filling->stopped = true;
     if (!filling->given.exchange(true))
-        filling->text.set_value(std::nullopt);
+        filling->bytes.set_value(std::nullopt);
     finish();
     delete document.data();
 }
 
-void PaneDocument::fill(QString fileText)
+void PaneDocument::fill(QByteArray fileBytes)
 {
     if (!filling->given.exchange(true))
-        filling->text.set_value(std::move(fileText));
+        filling->bytes.set_value(std::move(fileBytes));
 }
 
 bool PaneDocument::finish()
 {
     if (!filling->given.exchange(true))
-        filling->text.set_value(std::nullopt);
+        filling->bytes.set_value(std::nullopt);
     if (!finished) {
         worker->wait();
         finished = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 
@@ -34,13 +35,17 @@ public:
     PaneDocument(const PaneDocument &) = delete;
     PaneDocument &operator=(const PaneDocument &) = delete;
 
-    // From any thread, once: the text of a character file (without its
-    // byte-order mark). The document gets what the pane shows of the
-    // file's characters when the file is as Dynast writes it: the text up
-    // to the end of the last line that is a lone '}', with CR LF as one
-    // line break. Whether that is what the pane is to show is for the
-    // caller to compare (see holds()).
-    void fill(QString fileText);
+    // From any thread, once: the bytes of a character file, known to be
+    // UTF-8 text (with or without a byte-order mark). The document gets
+    // what the pane shows of the file's characters when the file is as
+    // Dynast writes it: the text up to the end of the last line that is a
+    // lone '}', with CR LF as one line break. Whether that is what the pane
+    // is to show is for the caller to compare (see holds()).
+    //
+    // The thread decodes the bytes a slice at a time: held while the
+    // document fills, they take half the memory of the decoded text, which
+    // can then go as soon as the file is parsed.
+    void fill(QByteArray fileBytes);
     // Waits until the document is filled; then whether it was (false when
     // fill() was never called or the filling stopped).
     bool finish();
