@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 
-bool sameRecord(const Character &one, const Character &other)
+namespace {
+
+// Every field but the source.
+bool sameFields(const Character &one, const Character &other)
 {
     return one.id == other.id && one.name == other.name && one.sex == other.sex &&
            one.dynasty == other.dynasty && one.dna == other.dna && one.religion == other.religion &&
@@ -11,12 +14,50 @@ bool sameRecord(const Character &one, const Character &other)
            one.traits == other.traits && one.birth == other.birth && one.death == other.death &&
            one.fatherId == other.fatherId && one.motherId == other.motherId &&
            one.spouseIds == other.spouseIds && one.index == other.index &&
-           one.fixedScriptId == other.fixedScriptId && one.source == other.source;
+           one.fixedScriptId == other.fixedScriptId;
+}
+
+} // namespace
+
+bool sameRecord(const Character &one, const Character &other)
+{
+    return one.source == other.source && sameFields(one, other);
+}
+
+CharacterState::CharacterState(const Character &record, QPointF place, bool parentLine,
+                               QStringList spouseLines)
+    : place(place)
+    , parentLine(parentLine)
+    , spouseLines(std::move(spouseLines))
+{
+    if (record.source && sameFields(record.source->read, record)) {
+        source = record.source;
+        return;
+    }
+    own = std::make_shared<const Character>(record);
+}
+
+Character CharacterState::record() const
+{
+    if (own)
+        return *own;
+    Character record = source->read;
+    record.source = source;
+    return record;
+}
+
+bool CharacterState::sameRecordAs(const CharacterState &other) const
+{
+    // A record kept as its source is its source's read record: one kept
+    // whole differs from that, so from any record kept as that source.
+    if (own && other.own)
+        return own == other.own || sameRecord(*own, *other.own);
+    return !own && !other.own && source == other.source;
 }
 
 bool sameState(const CharacterState &one, const CharacterState &other)
 {
-    return sameRecord(one.record, other.record) && one.place == other.place &&
+    return one.sameRecordAs(other) && one.place == other.place &&
            one.parentLine == other.parentLine && one.spouseLines == other.spouseLines;
 }
 

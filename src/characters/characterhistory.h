@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "documents/safewriter.h"
 #include "scriptfile/characterfilewriter.h"
+#include "scriptfile/charactersource.h"
 
 #include <QHash>
 #include <QPointF>
@@ -20,12 +21,25 @@
 // stands, and which connector lines touch it (their route follows from
 // records and places; which of a pair was dropped, and whether a line could
 // be drawn at all, does not).
-struct CharacterState
+class CharacterState
 {
-    Character record;
+public:
+    CharacterState(const Character &record, QPointF place, bool parentLine,
+                   QStringList spouseLines);
+
+    Character record() const;
+    bool sameRecordAs(const CharacterState &other) const;
+
     QPointF place;
     bool parentLine = false;
     QStringList spouseLines; // keys in the tree's store, sorted
+
+private:
+    // A record that is as its source read it keeps only the source: most
+    // states are of characters opened from a file and not changed since.
+    std::shared_ptr<const CharacterSource> source;
+    // Any other record, whole.
+    std::shared_ptr<const Character> own;
 };
 
 // States are never changed once taken: the history's own copy of the
