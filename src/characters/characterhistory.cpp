@@ -80,6 +80,25 @@ void applyOrder(QStringList &order, const CharacterOrderChange &change)
     order = order.mid(0, change.at) + change.ids + order.mid(change.at + change.count);
 }
 
+// Brings states and order as of one side of a step to the other side.
+void adoptInto(CharacterStates &states, QStringList &order, const CharacterSide &side)
+{
+    if (side.file) {
+        states = side.states;
+        states.detach();
+        order = side.order ? side.order->ids : QStringList();
+        return;
+    }
+    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        if (it.value())
+            states.insert(it.key(), it.value());
+        else
+            states.remove(it.key());
+    }
+    if (side.order)
+        applyOrder(order, *side.order);
+}
+
 } // namespace
 
 // One step: the touched characters before and after it. The first redo,
@@ -88,13 +107,28 @@ class CharacterStep : public QUndoCommand
 {
 public:
     CharacterStep(CharacterHistory &history, const QString &text, const QString &mergeKey,
-                  CharacterSide before, CharacterSide after)
+                  CharacterSide before, CharacterSide after, bool afterIsKnown = false)
         : QUndoCommand(text)
         , history(history)
         , mergeKey(mergeKey)
         , before(std::move(before))
         , after(std::move(after))
+        , afterIsKnown(afterIsKnown)
     {}
+
+    // The states and order of a side that replaced everything are those the
+    // history knows for as long as the step is the last one done: the side
+    // holds them only while the step is undone.
+    bool afterHeldByHistory() const { return afterIsKnown && !undone; }
+    // The side takes the states and order it is to hold from now on, and
+    // keeps them even when done again.
+    void holdAfter(const CharacterStates &states, const QStringList &order) const
+    {
+        after.states = states;
+        after.order->ids = order;
+        afterIsKnown = false;
+    }
+    const CharacterSide &beforeSide() const { return before; }
 
     int id() const override { return mergeKey.isEmpty() ? -1 : 1; }
 
@@ -123,17 +157,32 @@ public:
     {
         if (std::exchange(pushing, false))
             return;
-        history.apply(after);
+        undone = false;
+        if (!afterIsKnown) {
+            history.apply(after);
+            return;
+        }
+        history.applyLettingGo(after);
     }
 
-    void undo() override { history.apply(before); }
+    void undo() override
+    {
+        if (afterIsKnown) {
+            after.states = history.known;
+            after.order->ids = history.knownOrder;
+        }
+        undone = true;
+        history.apply(before);
+    }
 
 private:
     CharacterHistory &history;
     QString mergeKey;
     CharacterSide before;
-    CharacterSide after;
+    mutable CharacterSide after;
+    mutable bool afterIsKnown;
     bool pushing = true;
+    bool undone = false;
 };
 
 CharacterStates CharacterWorld::currentStates() const
@@ -168,6 +217,7 @@ SharedCharacterState CharacterHistory::currentState(const QString &id) const
 
 void CharacterHistory::adoptEverything()
 {
+    holdKnownSides();
     known = world.currentStates();
     knownOrder = world.currentOrder();
     knownFile = world.currentFileState();
@@ -338,34 +388,45 @@ void CharacterHistory::endEverything(CharacterSide before, CharacterSide after)
         return;
 
     before.order = CharacterOrderChange{0, order.size(), knownOrder};
-    after.order = CharacterOrderChange{0, knownOrder.size(), order};
+    after.order = CharacterOrderChange{0, knownOrder.size(), {}};
     before.states = std::move(known);
-    after.states = now;
-    // Apart from the step's, so that the next change does not copy it.
+    // The after side is the known state: the step takes it only if undone.
     known = std::move(now);
-    known.detach();
     knownOrder = order;
     knownFile = *after.file;
-    undoStack.push(new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after)));
+    undoStack.push(
+        new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after), true));
+}
+
+void CharacterHistory::holdKnownSides()
+{
+    // Going down the steps done, the known state is brought back to what it
+    // was after each of them.
+    const int done = undoStack.index();
+    int lowest = done;
+    for (int i = 0; i < done; ++i) {
+        if (static_cast<const CharacterStep *>(undoStack.command(i))->afterHeldByHistory()) {
+            lowest = i;
+            break;
+        }
+    }
+    if (lowest == done)
+        return;
+    CharacterStates states = known;
+    QStringList order = knownOrder;
+    for (int i = done - 1; i >= lowest; --i) {
+        const auto *step = static_cast<const CharacterStep *>(undoStack.command(i));
+        if (step->afterHeldByHistory())
+            step->holdAfter(states, order);
+        adoptInto(states, order, step->beforeSide());
+    }
 }
 
 void CharacterHistory::adopt(const CharacterSide &side)
 {
-    if (side.file) {
-        known = side.states;
-        known.detach();
-        knownOrder = side.order ? side.order->ids : QStringList();
+    adoptInto(known, knownOrder, side);
+    if (side.file)
         knownFile = *side.file;
-        return;
-    }
-    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
-        if (it.value())
-            known.insert(it.key(), it.value());
-        else
-            known.remove(it.key());
-    }
-    if (side.order)
-        applyOrder(knownOrder, *side.order);
 }
 
 void CharacterHistory::apply(const CharacterSide &side)
@@ -373,6 +434,16 @@ void CharacterHistory::apply(const CharacterSide &side)
     const QScopedValueRollback<int> restoringNow(restoringDepth, restoringDepth + 1);
     world.restore(side);
     adopt(side);
+    moved.clear();
+}
+
+void CharacterHistory::applyLettingGo(CharacterSide &side)
+{
+    const QScopedValueRollback<int> restoringNow(restoringDepth, restoringDepth + 1);
+    world.restore(side);
+    known = std::exchange(side.states, CharacterStates());
+    knownOrder = std::exchange(side.order->ids, QStringList());
+    knownFile = *side.file;
     moved.clear();
 }
 

@@ -171,8 +171,14 @@ private:
     // The end of a change that may have replaced everything (open, reload).
     void endEverything(CharacterSide before, CharacterSide after);
     void apply(const CharacterSide &side);
+    // Applies a side that replaced everything and takes its states and order
+    // as the known ones, leaving the side without them.
+    void applyLettingGo(CharacterSide &side);
     void adopt(const CharacterSide &side);
     void adoptEverything();
+    // Steps done whose after side is the known state take their own copy of
+    // it, before the known state changes without a step.
+    void holdKnownSides();
 
     CharacterWorld &world;
     QUndoStack undoStack;
