@@ -24,17 +24,85 @@ bool sameRecord(const Character &one, const Character &other)
     return one.source == other.source && sameFields(one, other);
 }
 
+namespace {
+
+constexpr int linesWithEnds = 16;
+enum LineEnd : quint32 { NoLine = 0, CharacterFirst = 1, CharacterSecond = 2 };
+
+QString lineKey(const QString &first, const QString &second)
+{
+    return first + QLatin1Char('\n') + second;
+}
+
+// The two bits of each spouse that give the lines, or nothing when the lines
+// do not follow from the spouses that way.
+std::optional<quint32> lineEndsOf(const Character &record, const QStringList &lines)
+{
+    quint32 ends = 0;
+    for (const QString &key : lines) {
+        const qsizetype split = key.indexOf(QLatin1Char('\n'));
+        if (split < 0)
+            return std::nullopt;
+        const QStringView first = QStringView(key).left(split);
+        const QStringView second = QStringView(key).mid(split + 1);
+        const bool characterFirst = first == record.id;
+        if (!characterFirst && second != record.id)
+            return std::nullopt;
+        const QStringView partner = characterFirst ? second : first;
+        qsizetype at = 0;
+        while (at < record.spouseIds.size() && record.spouseIds.at(at) != partner)
+            ++at;
+        if (at >= std::min<qsizetype>(record.spouseIds.size(), linesWithEnds))
+            return std::nullopt;
+        const int shift = int(2 * at);
+        if ((ends >> shift) & 3u)
+            return std::nullopt;
+        ends |= quint32(characterFirst ? CharacterFirst : CharacterSecond) << shift;
+    }
+    return ends;
+}
+
+} // namespace
+
 CharacterState::CharacterState(const Character &record, QPointF place, bool parentLine,
-                               QStringList spouseLines)
+                               const QStringList &spouseLines)
     : place(place)
     , parentLine(parentLine)
-    , spouseLines(std::move(spouseLines))
 {
-    if (record.source && sameFields(record.source->read, record)) {
+    if (record.source && sameFields(record.source->read, record))
         source = record.source;
-        return;
+    else
+        own = std::make_shared<const Character>(record);
+    if (const std::optional<quint32> ends = lineEndsOf(record, spouseLines))
+        lineEnds = *ends;
+    else
+        otherLines = std::make_shared<const QStringList>(spouseLines);
+}
+
+QStringList CharacterState::spouseLines() const
+{
+    if (otherLines)
+        return *otherLines;
+    QStringList lines;
+    const Character &record = heldRecord();
+    const qsizetype spouses = std::min<qsizetype>(record.spouseIds.size(), linesWithEnds);
+    for (qsizetype at = 0; at < spouses; ++at) {
+        const quint32 end = (lineEnds >> (2 * at)) & 3u;
+        if (end == CharacterFirst)
+            lines.append(lineKey(record.id, record.spouseIds.at(at)));
+        else if (end == CharacterSecond)
+            lines.append(lineKey(record.spouseIds.at(at), record.id));
     }
-    own = std::make_shared<const Character>(record);
+    lines.sort();
+    return lines;
+}
+
+bool CharacterState::sameSpouseLinesAs(const CharacterState &other) const
+{
+    // With the same spouses, the same lines are kept the same way.
+    if (otherLines && other.otherLines)
+        return *otherLines == *other.otherLines;
+    return !otherLines && !other.otherLines && lineEnds == other.lineEnds;
 }
 
 Character CharacterState::record() const
@@ -58,7 +126,7 @@ bool CharacterState::sameRecordAs(const CharacterState &other) const
 bool sameState(const CharacterState &one, const CharacterState &other)
 {
     return one.sameRecordAs(other) && one.place == other.place &&
-           one.parentLine == other.parentLine && one.spouseLines == other.spouseLines;
+           one.parentLine == other.parentLine && one.sameSpouseLinesAs(other);
 }
 
 namespace {

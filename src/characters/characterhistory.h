@@ -24,22 +24,33 @@
 class CharacterState
 {
 public:
+    // spouseLines: the keys ("first\nsecond") of the lines in the tree's store
+    // that touch the character, sorted.
     CharacterState(const Character &record, QPointF place, bool parentLine,
-                   QStringList spouseLines);
+                   const QStringList &spouseLines);
 
     Character record() const;
+    QStringList spouseLines() const;
     bool sameRecordAs(const CharacterState &other) const;
+    // Of two states with the same record.
+    bool sameSpouseLinesAs(const CharacterState &other) const;
 
     QPointF place;
     bool parentLine = false;
-    QStringList spouseLines; // keys in the tree's store, sorted
 
 private:
+    const Character &heldRecord() const { return own ? *own : source->read; }
+
     // A record that is as its source read it keeps only the source: most
     // states are of characters opened from a file and not changed since.
     std::shared_ptr<const CharacterSource> source;
     // Any other record, whole.
     std::shared_ptr<const Character> own;
+    // Spouse lines are mostly one for each of the record's spouses, the
+    // character's id first or second in its key: two bits for each of the
+    // first spouses (none, first, second). Other lines are kept as they are.
+    std::shared_ptr<const QStringList> otherLines;
+    quint32 lineEnds = 0;
 };
 
 // States are never changed once taken: the history's own copy of the

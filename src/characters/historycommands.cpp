@@ -194,7 +194,7 @@ void MainWindow::restore(const CharacterSide &side)
         const std::optional<CharacterState> now = currentState(it.key());
         const SharedCharacterState &target = it.value();
         if (!now || !target || now->parentLine != target->parentLine ||
-            now->spouseLines != target->spouseLines)
+            now->spouseLines() != target->spouseLines())
             familyTree.removeLinesOf(it.key());
     }
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
@@ -255,7 +255,7 @@ void MainWindow::restore(const CharacterSide &side)
         if (target->parentLine && !parentLines.contains(it.key()))
             familyTree.drawParentLine(
                 it.key(), lineParentOf(*CharacterRegistry::find(characterMap, it.key())));
-        for (const QString &pair : target->spouseLines) {
+        for (const QString &pair : target->spouseLines()) {
             if (spouseLines.contains(pair))
                 continue;
             const qsizetype split = pair.indexOf(QLatin1Char('\n'));
@@ -302,7 +302,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
         const CharacterState &state = **found;
         if (state.parentLine)
             familyTree.drawParentLine(record->id, lineParentOf(*record));
-        for (const QString &pair : state.spouseLines) {
+        for (const QString &pair : state.spouseLines()) {
             if (spouseLines.contains(pair))
                 continue;
             const qsizetype split = pair.indexOf(QLatin1Char('\n'));
