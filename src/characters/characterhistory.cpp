@@ -175,26 +175,26 @@ class CharacterStep : public QUndoCommand
 {
 public:
     CharacterStep(CharacterHistory &history, const QString &text, const QString &mergeKey,
-                  CharacterSide before, CharacterSide after, bool afterIsKnown = false)
+                  CharacterSide before, CharacterSide after, bool afterKnown = false)
         : QUndoCommand(text)
         , history(history)
         , mergeKey(mergeKey)
         , before(std::move(before))
         , after(std::move(after))
-        , afterIsKnown(afterIsKnown)
+        , afterKnown(afterKnown)
     {}
 
-    // The states and order of a side that replaced everything are those the
-    // history knows for as long as the step is the last one done: the side
-    // holds them only while the step is undone.
-    bool afterHeldByHistory() const { return afterIsKnown && !undone; }
-    // The side takes the states and order it is to hold from now on, and
-    // keeps them even when done again.
+    // For a step that replaced everything: its after side's states and order
+    // are the ones the history knows whenever it is the last step done, and
+    // the side holds them only while the step is undone.
+    bool afterIsKnown() const { return afterKnown; }
+    // The after side takes the states and order it is to hold from now on,
+    // done or undone. (The stack hands out its steps as const.)
     void holdAfter(const CharacterStates &states, const QStringList &order) const
     {
         after.states = states;
         after.order->ids = order;
-        afterIsKnown = false;
+        afterKnown = false;
     }
     const CharacterSide &beforeSide() const { return before; }
 
@@ -225,21 +225,18 @@ public:
     {
         if (std::exchange(pushing, false))
             return;
-        undone = false;
-        if (!afterIsKnown) {
+        if (afterKnown)
+            history.applyLettingGo(after);
+        else
             history.apply(after);
-            return;
-        }
-        history.applyLettingGo(after);
     }
 
     void undo() override
     {
-        if (afterIsKnown) {
+        if (afterKnown) {
             after.states = history.known;
             after.order->ids = history.knownOrder;
         }
-        undone = true;
         history.apply(before);
     }
 
@@ -248,9 +245,8 @@ private:
     QString mergeKey;
     CharacterSide before;
     mutable CharacterSide after;
-    mutable bool afterIsKnown;
+    mutable bool afterKnown;
     bool pushing = true;
-    bool undone = false;
 };
 
 CharacterStates CharacterWorld::currentStates() const
@@ -469,11 +465,11 @@ void CharacterHistory::endEverything(CharacterSide before, CharacterSide after)
 void CharacterHistory::holdKnownSides()
 {
     // Going down the steps done, the known state is brought back to what it
-    // was after each of them.
+    // was after each of them. (Steps undone hold their after sides.)
     const int done = undoStack.index();
     int lowest = done;
     for (int i = 0; i < done; ++i) {
-        if (static_cast<const CharacterStep *>(undoStack.command(i))->afterHeldByHistory()) {
+        if (static_cast<const CharacterStep *>(undoStack.command(i))->afterIsKnown()) {
             lowest = i;
             break;
         }
@@ -484,7 +480,7 @@ void CharacterHistory::holdKnownSides()
     QStringList order = knownOrder;
     for (int i = done - 1; i >= lowest; --i) {
         const auto *step = static_cast<const CharacterStep *>(undoStack.command(i));
-        if (step->afterHeldByHistory())
+        if (step->afterIsKnown())
             step->holdAfter(states, order);
         adoptInto(states, order, step->beforeSide());
     }
