@@ -43,6 +43,8 @@ private slots:
     void keysReachTheRightHistory();
     void markerFollowsTheSavedState();
     void openAndReloadAreUndone();
+    void fileCharactersChangedAfterOpen();
+    void characterRegisteredWithoutAStepAfterOpen();
     void randomRunUndoneAndRedone();
 
 private:
@@ -89,6 +91,9 @@ private:
     void link(Character *dropped, Character *onto, const QString &entry);
     void tokenMenu(Character *record, const QString &entry);
     void changeIndexTo(int value);
+    // Opens the three characters of the test data, with their tokens in view.
+    void openFixture();
+    Character *record(const QString &id) const { return window->characterMap.value(id); }
 };
 
 void TestUndo::initTestCase()
@@ -388,6 +393,91 @@ void TestUndo::openAndReloadAreUndone()
     QCOMPARE(WindowSnapshot::of(*window).difference(opened), QString());
     // The reload was the last state with nothing to save.
     QVERIFY(window->charactersModified);
+}
+
+void TestUndo::openFixture()
+{
+    const QString fixture = QFINDTESTDATA("data/characters.txt");
+    QVERIFY(!fixture.isEmpty());
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::chooseFile(fixture)});
+    ui->actionOpen_Characters->trigger();
+    QCOMPARE(window->characters.size(), 3);
+    showTreePage();
+    view()->centerOn(window->scene->itemsBoundingRect().center());
+    for (const Character *opened : std::as_const(window->characters))
+        QVERIFY(reachable(tokenOf(*window, opened)));
+}
+
+// Characters as the file gave them, then changed: every state is the same
+// again when undone to before the Open and redone, twice over.
+void TestUndo::fileCharactersChangedAfterOpen()
+{
+    QMap<int, WindowSnapshot> seen;
+    const auto note = [&] { seen.insert(stack().index(), WindowSnapshot::of(*window)); };
+    note();
+    openFixture();
+    if (QTest::currentTestFailed())
+        return;
+    note();
+
+    {
+        MenuAnswers overlapping({QString()});
+        click(*window, tokenOf(*window, record("930002"))->sceneBoundingRect().center(),
+              Qt::LeftButton);
+    }
+    showSheet();
+    retype(ui->nameField, "Orla");
+    note();
+    tokenMenu(record("normandy_3"), "Remove Parents");
+    note();
+    drag(*window, tokenOf(*window, record("930001")),
+         tokenOf(*window, record("930001"))->sceneBoundingRect().center() + QPointF(0, 120));
+    note();
+    link(record("normandy_3"), record("930002"), "Set as parent");
+    note();
+    const int top = stack().index();
+    QCOMPARE(top, 5);
+
+    for (int round = 0; round < 2; ++round) {
+        while (stack().canUndo()) {
+            ui->actionUndo->trigger();
+            QCOMPARE(WindowSnapshot::of(*window).difference(seen.value(stack().index())),
+                     QString());
+        }
+        while (stack().canRedo()) {
+            ui->actionRedo->trigger();
+            QCOMPARE(WindowSnapshot::of(*window).difference(seen.value(stack().index())),
+                     QString());
+        }
+        QCOMPARE(stack().index(), top);
+    }
+}
+
+// A character registered behind the history's back is no part of the Open
+// step: redone, the Open brings back what it opened.
+void TestUndo::characterRegisteredWithoutAStepAfterOpen()
+{
+    const WindowSnapshot empty = WindowSnapshot::of(*window);
+    openFixture();
+    if (QTest::currentTestFailed())
+        return;
+    const WindowSnapshot opened = WindowSnapshot::of(*window);
+    addCharacter(*window, 7, "outsider");
+    {
+        MenuAnswers overlapping({QString()});
+        click(*window, tokenOf(*window, record("930002"))->sceneBoundingRect().center(),
+              Qt::LeftButton);
+    }
+    showSheet();
+    retype(ui->nameField, "Seen by the history");
+    QCOMPARE(stack().index(), 2);
+
+    ui->actionUndo->trigger();
+    ui->actionUndo->trigger();
+    QCOMPARE(WindowSnapshot::of(*window).difference(empty), QString());
+    ui->actionRedo->trigger();
+    QCOMPARE(WindowSnapshot::of(*window).difference(opened), QString());
 }
 
 // Edits, links, moves, adds and removes in random order; then every step

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 
-bool sameRecord(const Character &one, const Character &other)
+namespace {
+
+// Every field but the source.
+bool sameFields(const Character &one, const Character &other)
 {
     return one.id == other.id && one.name == other.name && one.sex == other.sex &&
            one.dynasty == other.dynasty && one.dna == other.dna && one.religion == other.religion &&
@@ -11,13 +14,119 @@ bool sameRecord(const Character &one, const Character &other)
            one.traits == other.traits && one.birth == other.birth && one.death == other.death &&
            one.fatherId == other.fatherId && one.motherId == other.motherId &&
            one.spouseIds == other.spouseIds && one.index == other.index &&
-           one.fixedScriptId == other.fixedScriptId && one.source == other.source;
+           one.fixedScriptId == other.fixedScriptId;
+}
+
+} // namespace
+
+bool sameRecord(const Character &one, const Character &other)
+{
+    return one.source == other.source && sameFields(one, other);
+}
+
+namespace {
+
+constexpr int linesWithEnds = 16;
+enum LineEnd : quint32 { NoLine = 0, CharacterFirst = 1, CharacterSecond = 2 };
+
+QString lineKey(const QString &first, const QString &second)
+{
+    return first + QLatin1Char('\n') + second;
+}
+
+// The two bits of each spouse that give the lines, or nothing when the lines
+// do not follow from the spouses that way.
+std::optional<quint32> lineEndsOf(const Character &record, const QStringList &lines)
+{
+    quint32 ends = 0;
+    for (const QString &key : lines) {
+        const qsizetype split = key.indexOf(QLatin1Char('\n'));
+        if (split < 0)
+            return std::nullopt;
+        const QStringView first = QStringView(key).left(split);
+        const QStringView second = QStringView(key).mid(split + 1);
+        const bool characterFirst = first == record.id;
+        if (!characterFirst && second != record.id)
+            return std::nullopt;
+        const QStringView partner = characterFirst ? second : first;
+        qsizetype at = 0;
+        while (at < record.spouseIds.size() && record.spouseIds.at(at) != partner)
+            ++at;
+        if (at >= std::min<qsizetype>(record.spouseIds.size(), linesWithEnds))
+            return std::nullopt;
+        const int shift = int(2 * at);
+        if ((ends >> shift) & 3u)
+            return std::nullopt;
+        ends |= quint32(characterFirst ? CharacterFirst : CharacterSecond) << shift;
+    }
+    return ends;
+}
+
+} // namespace
+
+CharacterState::CharacterState(const Character &record, QPointF place, bool parentLine,
+                               const QStringList &spouseLines)
+    : place(place)
+    , parentLine(parentLine)
+{
+    if (record.source && sameFields(record.source->read, record))
+        source = record.source;
+    else
+        own = std::make_shared<const Character>(record);
+    if (const std::optional<quint32> ends = lineEndsOf(record, spouseLines))
+        lineEnds = *ends;
+    else
+        otherLines = std::make_shared<const QStringList>(spouseLines);
+}
+
+QStringList CharacterState::spouseLines() const
+{
+    if (otherLines)
+        return *otherLines;
+    QStringList lines;
+    const Character &record = heldRecord();
+    const qsizetype spouses = std::min<qsizetype>(record.spouseIds.size(), linesWithEnds);
+    for (qsizetype at = 0; at < spouses; ++at) {
+        const quint32 end = (lineEnds >> (2 * at)) & 3u;
+        if (end == CharacterFirst)
+            lines.append(lineKey(record.id, record.spouseIds.at(at)));
+        else if (end == CharacterSecond)
+            lines.append(lineKey(record.spouseIds.at(at), record.id));
+    }
+    lines.sort();
+    return lines;
+}
+
+bool CharacterState::sameSpouseLinesAs(const CharacterState &other) const
+{
+    // With the same spouses, the same lines are kept the same way.
+    if (otherLines && other.otherLines)
+        return *otherLines == *other.otherLines;
+    return !otherLines && !other.otherLines && lineEnds == other.lineEnds;
+}
+
+Character CharacterState::record() const
+{
+    if (own)
+        return *own;
+    Character record = source->read;
+    record.source = source;
+    return record;
+}
+
+bool CharacterState::sameRecordAs(const CharacterState &other) const
+{
+    // A record kept as its source is its source's read record: one kept
+    // whole differs from that, so from any record kept as that source.
+    if (own && other.own)
+        return own == other.own || sameRecord(*own, *other.own);
+    return !own && !other.own && source == other.source;
 }
 
 bool sameState(const CharacterState &one, const CharacterState &other)
 {
-    return sameRecord(one.record, other.record) && one.place == other.place &&
-           one.parentLine == other.parentLine && one.spouseLines == other.spouseLines;
+    return one.sameRecordAs(other) && one.place == other.place &&
+           one.parentLine == other.parentLine && one.sameSpouseLinesAs(other);
 }
 
 namespace {
@@ -39,6 +148,25 @@ void applyOrder(QStringList &order, const CharacterOrderChange &change)
     order = order.mid(0, change.at) + change.ids + order.mid(change.at + change.count);
 }
 
+// Brings states and order as of one side of a step to the other side.
+void adoptInto(CharacterStates &states, QStringList &order, const CharacterSide &side)
+{
+    if (side.file) {
+        states = side.states;
+        states.detach();
+        order = side.order ? side.order->ids : QStringList();
+        return;
+    }
+    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        if (it.value())
+            states.insert(it.key(), it.value());
+        else
+            states.remove(it.key());
+    }
+    if (side.order)
+        applyOrder(order, *side.order);
+}
+
 } // namespace
 
 // One step: the touched characters before and after it. The first redo,
@@ -47,13 +175,28 @@ class CharacterStep : public QUndoCommand
 {
 public:
     CharacterStep(CharacterHistory &history, const QString &text, const QString &mergeKey,
-                  CharacterSide before, CharacterSide after)
+                  CharacterSide before, CharacterSide after, bool afterKnown = false)
         : QUndoCommand(text)
         , history(history)
         , mergeKey(mergeKey)
         , before(std::move(before))
         , after(std::move(after))
+        , afterKnown(afterKnown)
     {}
+
+    // For a step that replaced everything: its after side's states and order
+    // are the ones the history knows whenever it is the last step done, and
+    // the side holds them only while the step is undone.
+    bool afterIsKnown() const { return afterKnown; }
+    // The after side takes the states and order it is to hold from now on,
+    // done or undone. (The stack hands out its steps as const.)
+    void holdAfter(const CharacterStates &states, const QStringList &order) const
+    {
+        after.states = states;
+        after.order->ids = order;
+        afterKnown = false;
+    }
+    const CharacterSide &beforeSide() const { return before; }
 
     int id() const override { return mergeKey.isEmpty() ? -1 : 1; }
 
@@ -82,16 +225,27 @@ public:
     {
         if (std::exchange(pushing, false))
             return;
-        history.apply(after);
+        if (afterKnown)
+            history.applyLettingGo(after);
+        else
+            history.apply(after);
     }
 
-    void undo() override { history.apply(before); }
+    void undo() override
+    {
+        if (afterKnown) {
+            after.states = history.known;
+            after.order->ids = history.knownOrder;
+        }
+        history.apply(before);
+    }
 
 private:
     CharacterHistory &history;
     QString mergeKey;
     CharacterSide before;
-    CharacterSide after;
+    mutable CharacterSide after;
+    mutable bool afterKnown;
     bool pushing = true;
 };
 
@@ -127,6 +281,7 @@ SharedCharacterState CharacterHistory::currentState(const QString &id) const
 
 void CharacterHistory::adoptEverything()
 {
+    holdKnownSides();
     known = world.currentStates();
     knownOrder = world.currentOrder();
     knownFile = world.currentFileState();
@@ -297,34 +452,45 @@ void CharacterHistory::endEverything(CharacterSide before, CharacterSide after)
         return;
 
     before.order = CharacterOrderChange{0, order.size(), knownOrder};
-    after.order = CharacterOrderChange{0, knownOrder.size(), order};
+    after.order = CharacterOrderChange{0, knownOrder.size(), {}};
     before.states = std::move(known);
-    after.states = now;
-    // Apart from the step's, so that the next change does not copy it.
+    // The after side is the known state: the step takes it only if undone.
     known = std::move(now);
-    known.detach();
     knownOrder = order;
     knownFile = *after.file;
-    undoStack.push(new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after)));
+    undoStack.push(
+        new CharacterStep(*this, text, mergeKey, std::move(before), std::move(after), true));
+}
+
+void CharacterHistory::holdKnownSides()
+{
+    // Going down the steps done, the known state is brought back to what it
+    // was after each of them. (Steps undone hold their after sides.)
+    const int done = undoStack.index();
+    int lowest = done;
+    for (int i = 0; i < done; ++i) {
+        if (static_cast<const CharacterStep *>(undoStack.command(i))->afterIsKnown()) {
+            lowest = i;
+            break;
+        }
+    }
+    if (lowest == done)
+        return;
+    CharacterStates states = known;
+    QStringList order = knownOrder;
+    for (int i = done - 1; i >= lowest; --i) {
+        const auto *step = static_cast<const CharacterStep *>(undoStack.command(i));
+        if (step->afterIsKnown())
+            step->holdAfter(states, order);
+        adoptInto(states, order, step->beforeSide());
+    }
 }
 
 void CharacterHistory::adopt(const CharacterSide &side)
 {
-    if (side.file) {
-        known = side.states;
-        known.detach();
-        knownOrder = side.order ? side.order->ids : QStringList();
+    adoptInto(known, knownOrder, side);
+    if (side.file)
         knownFile = *side.file;
-        return;
-    }
-    for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
-        if (it.value())
-            known.insert(it.key(), it.value());
-        else
-            known.remove(it.key());
-    }
-    if (side.order)
-        applyOrder(knownOrder, *side.order);
 }
 
 void CharacterHistory::apply(const CharacterSide &side)
@@ -332,6 +498,16 @@ void CharacterHistory::apply(const CharacterSide &side)
     const QScopedValueRollback<int> restoringNow(restoringDepth, restoringDepth + 1);
     world.restore(side);
     adopt(side);
+    moved.clear();
+}
+
+void CharacterHistory::applyLettingGo(CharacterSide &side)
+{
+    const QScopedValueRollback<int> restoringNow(restoringDepth, restoringDepth + 1);
+    world.restore(side);
+    known = std::exchange(side.states, CharacterStates());
+    knownOrder = std::exchange(side.order->ids, QStringList());
+    knownFile = *side.file;
     moved.clear();
 }
 

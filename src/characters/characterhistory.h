@@ -3,6 +3,7 @@
 #include "characters/character.h"
 #include "documents/safewriter.h"
 #include "scriptfile/characterfilewriter.h"
+#include "scriptfile/charactersource.h"
 
 #include <QHash>
 #include <QPointF>
@@ -20,12 +21,36 @@
 // stands, and which connector lines touch it (their route follows from
 // records and places; which of a pair was dropped, and whether a line could
 // be drawn at all, does not).
-struct CharacterState
+class CharacterState
 {
-    Character record;
+public:
+    // spouseLines: the keys ("first\nsecond") of the lines in the tree's store
+    // that touch the character, sorted.
+    CharacterState(const Character &record, QPointF place, bool parentLine,
+                   const QStringList &spouseLines);
+
+    Character record() const;
+    QStringList spouseLines() const;
+    bool sameRecordAs(const CharacterState &other) const;
+    // Of two states with the same record.
+    bool sameSpouseLinesAs(const CharacterState &other) const;
+
     QPointF place;
     bool parentLine = false;
-    QStringList spouseLines; // keys in the tree's store, sorted
+
+private:
+    const Character &heldRecord() const { return own ? *own : source->read; }
+
+    // A record that is as its source read it keeps only the source: most
+    // states are of characters opened from a file and not changed since.
+    std::shared_ptr<const CharacterSource> source;
+    // Any other record, whole.
+    std::shared_ptr<const Character> own;
+    // Spouse lines are mostly one for each of the record's spouses, the
+    // character's id first or second in its key: two bits for each of the
+    // first spouses (none, first, second). Other lines are kept as they are.
+    std::shared_ptr<const QStringList> otherLines;
+    quint32 lineEnds = 0;
 };
 
 // States are never changed once taken: the history's own copy of the
@@ -157,8 +182,14 @@ private:
     // The end of a change that may have replaced everything (open, reload).
     void endEverything(CharacterSide before, CharacterSide after);
     void apply(const CharacterSide &side);
+    // Applies a side that replaced everything and takes its states and order
+    // as the known ones, leaving the side without them.
+    void applyLettingGo(CharacterSide &side);
     void adopt(const CharacterSide &side);
     void adoptEverything();
+    // Steps done whose after side is the known state take their own copy of
+    // it, before the known state changes without a step.
+    void holdKnownSides();
 
     CharacterWorld &world;
     QUndoStack undoStack;

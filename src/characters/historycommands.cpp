@@ -112,13 +112,9 @@ std::optional<CharacterState> MainWindow::currentState(const QString &id) const
     const Character *record = CharacterRegistry::find(characterMap, id);
     if (!record)
         return std::nullopt;
-    CharacterState state;
-    state.record = *record;
-    if (const CharacterToken *token = tokenMap.value(id))
-        state.place = token->pos();
-    state.parentLine = parentLines.contains(id);
-    state.spouseLines = familyTree.spouseLinesOf(id);
-    return state;
+    const CharacterToken *token = tokenMap.value(id);
+    return CharacterState(*record, token ? token->pos() : QPointF(), parentLines.contains(id),
+                          familyTree.spouseLinesOf(id));
 }
 
 CharacterStates MainWindow::currentStates() const
@@ -138,13 +134,11 @@ CharacterStates MainWindow::currentStates() const
             ++token;
         while (line != parentLines.cend() && line.key() < id)
             ++line;
-        auto state = std::make_shared<CharacterState>();
-        state->record = *it.value();
-        if (token != tokenMap.cend() && token.key() == id && token.value())
-            state->place = token.value()->pos();
-        state->parentLine = line != parentLines.cend() && line.key() == id;
-        state->spouseLines = familyTree.spouseLinesOf(id);
-        states.insert(id, std::move(state));
+        const bool placed = token != tokenMap.cend() && token.key() == id && token.value();
+        states.insert(id, std::make_shared<const CharacterState>(
+                              *it.value(), placed ? token.value()->pos() : QPointF(),
+                              line != parentLines.cend() && line.key() == id,
+                              familyTree.spouseLinesOf(id)));
     }
     return states;
 }
@@ -200,7 +194,7 @@ void MainWindow::restore(const CharacterSide &side)
         const std::optional<CharacterState> now = currentState(it.key());
         const SharedCharacterState &target = it.value();
         if (!now || !target || now->parentLine != target->parentLine ||
-            now->spouseLines != target->spouseLines)
+            now->spouseLines() != target->spouseLines())
             familyTree.removeLinesOf(it.key());
     }
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
@@ -211,11 +205,12 @@ void MainWindow::restore(const CharacterSide &side)
             continue;
         }
         if (record) {
-            wholeText = wholeText || !sameLinks(*record, it.value()->record);
-            *record = it.value()->record;
+            Character target = it.value()->record();
+            wholeText = wholeText || !sameLinks(*record, target);
+            *record = std::move(target);
             edited.append(record);
         } else {
-            record = new Character(it.value()->record);
+            record = new Character(it.value()->record());
             characterMap.insert(record->id, record);
             added.append(record);
         }
@@ -256,9 +251,11 @@ void MainWindow::restore(const CharacterSide &side)
         const SharedCharacterState &target = it.value();
         if (!target)
             continue;
+        // The record is the target's by now.
         if (target->parentLine && !parentLines.contains(it.key()))
-            familyTree.drawParentLine(it.key(), lineParentOf(target->record));
-        for (const QString &pair : target->spouseLines) {
+            familyTree.drawParentLine(
+                it.key(), lineParentOf(*CharacterRegistry::find(characterMap, it.key())));
+        for (const QString &pair : target->spouseLines()) {
             if (spouseLines.contains(pair))
                 continue;
             const qsizetype split = pair.indexOf(QLatin1Char('\n'));
@@ -294,7 +291,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
         const SharedCharacterState state = side.states.value(id);
         if (!state)
             continue;
-        auto *record = new Character(state->record);
+        auto *record = new Character(state->record());
         characters.append(record);
         characterMap.insert(record->id, record);
     }
@@ -305,7 +302,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
         const CharacterState &state = **found;
         if (state.parentLine)
             familyTree.drawParentLine(record->id, lineParentOf(*record));
-        for (const QString &pair : state.spouseLines) {
+        for (const QString &pair : state.spouseLines()) {
             if (spouseLines.contains(pair))
                 continue;
             const qsizetype split = pair.indexOf(QLatin1Char('\n'));
