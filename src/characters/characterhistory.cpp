@@ -1,5 +1,7 @@
 #include "characters/characterhistory.h"
 
+#include "scriptfile/characterfile.h"
+
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 
@@ -23,6 +25,25 @@ bool sameRecord(const Character &one, const Character &other)
 {
     return one.source == other.source && sameFields(one, other);
 }
+
+namespace {
+
+// Whether the record is exactly what its source's text reads as, so that
+// the source alone gives it back (CharacterFile::asRead()): its id and
+// index as the file writes them, and every other field as the digest of
+// the record as read says.
+bool isAsRead(const Character &record)
+{
+    if (!record.source || record.id != record.fixedScriptId ||
+        record.index != CharacterFile::indexOf(record.fixedScriptId))
+        return false;
+    // The reader gives these two only; the digest holds which of them.
+    if (!record.sex.isEmpty() && record.sex != QLatin1String("female"))
+        return false;
+    return fingerprintOf(record) == record.source->fingerprint;
+}
+
+} // namespace
 
 namespace {
 
@@ -69,7 +90,7 @@ CharacterState::CharacterState(const Character &record, QPointF place, bool pare
     : place(place)
     , parentLine(parentLine)
 {
-    if (record.source && sameFields(record.source->read, record))
+    if (isAsRead(record))
         source = record.source;
     else
         own = std::make_shared<const Character>(record);
@@ -79,12 +100,11 @@ CharacterState::CharacterState(const Character &record, QPointF place, bool pare
         otherLines = std::make_shared<const QStringList>(spouseLines);
 }
 
-QStringList CharacterState::spouseLines() const
+QStringList CharacterState::spouseLines(const Character &record) const
 {
     if (otherLines)
         return *otherLines;
     QStringList lines;
-    const Character &record = heldRecord();
     const qsizetype spouses = std::min<qsizetype>(record.spouseIds.size(), linesWithEnds);
     for (qsizetype at = 0; at < spouses; ++at) {
         const quint32 end = (lineEnds >> (2 * at)) & 3u;
@@ -109,7 +129,7 @@ Character CharacterState::record() const
 {
     if (own)
         return *own;
-    Character record = source->read;
+    Character record = CharacterFile::asRead(*source);
     record.source = source;
     return record;
 }

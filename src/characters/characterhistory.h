@@ -29,8 +29,11 @@ public:
     CharacterState(const Character &record, QPointF place, bool parentLine,
                    const QStringList &spouseLines);
 
+    // A record kept as its source is read from its text again: ask once.
     Character record() const;
-    QStringList spouseLines() const;
+    QStringList spouseLines() const { return spouseLines(record()); }
+    // The same for a caller that holds the state's record already.
+    QStringList spouseLines(const Character &record) const;
     bool sameRecordAs(const CharacterState &other) const;
     // Of two states with the same record.
     bool sameSpouseLinesAs(const CharacterState &other) const;
@@ -39,8 +42,6 @@ public:
     bool parentLine = false;
 
 private:
-    const Character &heldRecord() const { return own ? *own : source->read; }
-
     // A record that is as its source read it keeps only the source: most
     // states are of characters opened from a file and not changed since.
     std::shared_ptr<const CharacterSource> source;

@@ -191,10 +191,11 @@ void MainWindow::restore(const CharacterSide &side)
     // Lines that are to be other than they are go first; the rest are
     // re-routed once the tokens stand where they belong.
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
+        const Character *record = CharacterRegistry::find(characterMap, it.key());
         const std::optional<CharacterState> now = currentState(it.key());
         const SharedCharacterState &target = it.value();
         if (!now || !target || now->parentLine != target->parentLine ||
-            now->spouseLines() != target->spouseLines())
+            now->spouseLines(*record) != target->spouseLines())
             familyTree.removeLinesOf(it.key());
     }
     for (auto it = side.states.cbegin(); it != side.states.cend(); ++it) {
@@ -252,10 +253,10 @@ void MainWindow::restore(const CharacterSide &side)
         if (!target)
             continue;
         // The record is the target's by now.
+        const Character &record = *CharacterRegistry::find(characterMap, it.key());
         if (target->parentLine && !parentLines.contains(it.key()))
-            familyTree.drawParentLine(
-                it.key(), lineParentOf(*CharacterRegistry::find(characterMap, it.key())));
-        for (const QString &pair : target->spouseLines()) {
+            familyTree.drawParentLine(it.key(), lineParentOf(record));
+        for (const QString &pair : target->spouseLines(record)) {
             if (spouseLines.contains(pair))
                 continue;
             const qsizetype split = pair.indexOf(QLatin1Char('\n'));
@@ -302,7 +303,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
         const CharacterState &state = **found;
         if (state.parentLine)
             familyTree.drawParentLine(record->id, lineParentOf(*record));
-        for (const QString &pair : state.spouseLines()) {
+        for (const QString &pair : state.spouseLines(*record)) {
             if (spouseLines.contains(pair))
                 continue;
             const qsizetype split = pair.indexOf(QLatin1Char('\n'));
