@@ -564,7 +564,9 @@ void TestCharacterFiles::unplacedCharactersGoBelowTree()
 void TestCharacterFiles::cancelWhileArrangingChangesNothing()
 {
     const QString path = tmp.filePath("large family.txt");
-    writeFile(path, familyWithoutPlaces(600));
+    // Large enough that reading and arranging take longer than the first
+    // wait before the dialog shows, on any machine.
+    writeFile(path, familyWithoutPlaces(20000));
     Window w;
     w.open(fixture);
     w.typeName("?");
