@@ -165,18 +165,17 @@ void FrameTabs::paintEvent(QPaintEvent *event)
 
     // The frame's lines run along the pane's edges. The raster engine blends
     // a stroke of up to 95 pixels in place: the strip along the edges is
-    // painted in squares short enough for that, the inside (the fill alone)
-    // at once. The pieces do not overlap, so every pixel is painted once, as
-    // by a single unclipped paint.
+    // painted in squares short enough for that (a square's stroke also takes
+    // in the few pixels of the line across the strip), the inside (the fill
+    // alone) at once. The pieces do not overlap, so every pixel is painted
+    // once, as by a single unclipped paint.
     constexpr int edge = 4;
-    constexpr int square = 64;
+    constexpr int square = 80;
     const QRect inside = option.rect.adjusted(edge, edge, -edge, -edge);
     QStylePainter painter(this);
     const auto paintPiece = [&](const QRect &piece) {
-        painter.save();
         painter.setClipRect(piece);
         painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
-        painter.restore();
     };
     if (const QRect middle = event->rect() & inside; !middle.isEmpty())
         paintPiece(middle);
