@@ -4,6 +4,7 @@
 #include "mainwindow/ui_mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
@@ -23,6 +24,8 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    // First: a thread started by any earlier paint would hide one started here.
+    void firstPaintStartsNoThread();
     void fusionAndBundleStyleSheet();
     void windowBuiltInsideTheFrame();
     void windowMadeAtItsFullSize_data();
@@ -30,6 +33,8 @@ private slots:
     void typingRepaintsOnlyWhatChanged();
     void keyReleaseRepaintsTheFieldOnlyAfterABlink_data();
     void keyReleaseRepaintsTheFieldOnlyAfterABlink();
+    void tabFramePaintsAsTheStyleDoes_data();
+    void tabFramePaintsAsTheStyleDoes();
 };
 
 namespace {
@@ -71,7 +76,35 @@ MainWindow *showThemedWithNameFocus(WindowFrame &frame)
     return window;
 }
 
+// The threads of this process; -1 where the system does not list them.
+int threadCount()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    return tasks.exists() ? int(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()) : -1;
+}
+
 } // namespace
+
+// The program has one thread: showing and painting the window as main()
+// does starts none, also inside the toolkit.
+void TestStartup::firstPaintStartsNoThread()
+{
+    const int before = threadCount();
+    if (before < 0)
+        QSKIP("The threads of the process cannot be listed here.");
+    Startup::applyTheme(*qApp);
+    WindowFrame frame;
+    auto *window = new MainWindow(frame.contentParent());
+    window->frame = &frame;
+    frame.setContent(window);
+    PaintWatch watch;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_VERIFY(watch.painted.contains(window->ui->tabWidget));
+    QTRY_VERIFY(watch.painted.contains(window->ui->characterSheet->viewport()));
+    QCOMPARE(threadCount(), before);
+    qApp->setStyleSheet(QString());
+}
 
 void TestStartup::fusionAndBundleStyleSheet()
 {
@@ -225,6 +258,50 @@ void TestStartup::keyReleaseRepaintsTheFieldOnlyAfterABlink()
     QTest::qWait(50);
     QCOMPARE(release.painted.contains(name), afterABlink);
     QCOMPARE(name->text(), before + QLatin1Char('b'));
+    qApp->setStyleSheet(QString());
+}
+
+void TestStartup::tabFramePaintsAsTheStyleDoes_data()
+{
+    QTest::addColumn<QTabWidget::TabPosition>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("painted");
+    const QSize sheet(1069, 600);
+    QTest::newRow("the sheet's tabs") << QTabWidget::North << sheet << QRect();
+    QTest::newRow("the trait tabs") << QTabWidget::North << QSize(277, 229) << QRect();
+    QTest::newRow("smaller than the edge strips") << QTabWidget::North << QSize(40, 36) << QRect();
+    QTest::newRow("tabs below") << QTabWidget::South << sheet << QRect();
+    QTest::newRow("tabs at the side") << QTabWidget::West << QSize(333, 217) << QRect();
+    QTest::newRow("a part across an edge") << QTabWidget::North << sheet << QRect(50, 10, 300, 200);
+    QTest::newRow("a part of the inside") << QTabWidget::North << sheet << QRect(70, 90, 130, 77);
+    QTest::newRow("a corner") << QTabWidget::North << sheet << QRect(1000, 540, 69, 60);
+}
+
+// The form's tab widgets paint their frame in pieces; the pixels are those
+// of a plain tab widget painted at once, for the whole widget or a part.
+void TestStartup::tabFramePaintsAsTheStyleDoes()
+{
+    QFETCH(QTabWidget::TabPosition, position);
+    QFETCH(QSize, size);
+    QFETCH(QRect, painted);
+    Startup::applyTheme(*qApp);
+    FrameTabs pieces;
+    QTabWidget whole;
+    QList<QImage> images;
+    for (QTabWidget *tabs : {static_cast<QTabWidget *>(&pieces), &whole}) {
+        tabs->setTabPosition(position);
+        tabs->addTab(new QWidget(), QStringLiteral("Character"));
+        tabs->addTab(new QWidget(), QStringLiteral("Family Tree View"));
+        tabs->resize(size);
+        tabs->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tabs));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        tabs->render(&image, QPoint(), painted.isNull() ? QRegion() : QRegion(painted),
+                     QWidget::DrawChildren);
+        images.append(image);
+    }
+    QCOMPARE(images.at(0), images.at(1));
     qApp->setStyleSheet(QString());
 }
 

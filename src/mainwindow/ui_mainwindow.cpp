@@ -20,11 +20,15 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyleHints>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -127,10 +131,10 @@ QPlainTextEdit *makePane(QWidget *parent, const char *objectName)
 // A tab widget held at one fixed size. Its size hints are that size, as a
 // layout would bound them anyway, so that laying out the sheet never asks
 // its pages, and with them every trait button, for theirs.
-class FixedSizeTabs : public QTabWidget
+class FixedSizeTabs : public FrameTabs
 {
 public:
-    using QTabWidget::QTabWidget;
+    using FrameTabs::FrameTabs;
 
     QSize sizeHint() const override { return isFixed() ? minimumSize() : QTabWidget::sizeHint(); }
     QSize minimumSizeHint() const override
@@ -147,6 +151,41 @@ private:
 };
 
 } // namespace
+
+void FrameTabs::paintEvent(QPaintEvent *event)
+{
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // As QTabWidget paints its frame, around the pane its layout gives it.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+
+    // The frame's lines run along the pane's edges. The raster engine blends
+    // a stroke of up to 95 pixels in place: the strip along the edges is
+    // painted in squares short enough for that (a square's stroke also takes
+    // in the few pixels of the line across the strip), the inside (the fill
+    // alone) at once. The pieces do not overlap, so every pixel is painted
+    // once, as by a single unclipped paint.
+    constexpr int edge = 4;
+    constexpr int square = 80;
+    const QRect inside = option.rect.adjusted(edge, edge, -edge, -edge);
+    QStylePainter painter(this);
+    const auto paintPiece = [&](const QRect &piece) {
+        painter.setClipRect(piece);
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+    };
+    if (const QRect middle = event->rect() & inside; !middle.isEmpty())
+        paintPiece(middle);
+    for (const QRect &strip : QRegion(event->rect()) - QRegion(inside)) {
+        for (int y = strip.top(); y <= strip.bottom(); y += square) {
+            for (int x = strip.left(); x <= strip.right(); x += square)
+                paintPiece(QRect(x, y, square, square) & strip);
+        }
+    }
+}
 
 void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
 {
@@ -178,7 +217,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     centralwidget->setObjectName("centralwidget");
     horizontalLayout = new QHBoxLayout(centralwidget);
     horizontalLayout->setObjectName("horizontalLayout");
-    tabWidget = new QTabWidget(centralwidget);
+    tabWidget = new FrameTabs(centralwidget);
     tabWidget->setObjectName("tabWidget");
 
     // Each page goes into the tabs while it is empty: moving a filled page

@@ -2,6 +2,7 @@
 
 #include "mainwindow/traitcatalogue.h"
 
+#include <QTabWidget>
 #include <QtGlobal>
 
 class QAction;
@@ -19,9 +20,22 @@ class QPlainTextEdit;
 class ProblemsPanel;
 class QPushButton;
 class QStatusBar;
-class QTabWidget;
 class QVBoxLayout;
 class QWidget;
+
+// A tab widget that paints its frame on the calling thread. Painted at once,
+// the frame's long translucent lines are blended by the raster engine in
+// parallel, on a pool of threads that the first paint starts and then waits
+// for; painted in short pieces, they are blended in place, to the same
+// pixels.
+class FrameTabs : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // The main window's form: every action, widget and layout, named by object
 // name. The 109 trait buttons come from the trait table rather than being
