@@ -1,3 +1,4 @@
+#include "familytree/lineindex.h"
 #include "familytree/lineroutes.h"
 #include "familytree/tokenplacement.h"
 
@@ -14,6 +15,7 @@ private slots:
     void routes_data();
     void routes();
     void placementRemembersFullRows();
+    void lineIndexFollowsItsLines();
 };
 
 namespace {
@@ -118,6 +120,56 @@ void TestLineRoutes::placementRemembersFullRows()
     QCOMPARE(fresh.firstOpenRow(), 1);
     fresh.released(QRectF(700, 0, 10, 10)); // right of every trial box
     QCOMPARE(fresh.firstOpenRow(), 1);
+}
+
+// Which lines a token's move re-routes: a spouse line, whose key names its
+// two members, keeps no list of them; any other line does.
+void TestLineRoutes::lineIndexFollowsItsLines()
+{
+    LineIndex index;
+    const auto linesOf = [&](const QString &id) {
+        QStringList lines = index.linesOf(id);
+        lines.sort();
+        return lines;
+    };
+    index.setMembers("a\nb", {"a", "b"});
+    index.setMembers("c\nb", {"c", "b"});
+    index.setMembers("d", {"d", "a", "b"});
+    QCOMPARE(linesOf("a"), QStringList({"a\nb", "d"}));
+    QCOMPARE(linesOf("b"), QStringList({"a\nb", "c\nb", "d"}));
+    QCOMPARE(linesOf("d"), QStringList({"d"}));
+
+    // A line set again with other members leaves the old ones.
+    index.setMembers("d", {"d", "c"});
+    QCOMPARE(linesOf("a"), QStringList({"a\nb"}));
+    QCOMPARE(linesOf("c"), QStringList({"c\nb", "d"}));
+
+    // A key that joins two ids but does not name the members is listed.
+    index.setMembers("e\nf", {"e", "g"});
+    QCOMPARE(linesOf("e"), QStringList({"e\nf"}));
+    QCOMPARE(linesOf("f"), QStringList());
+    index.remove("e\nf");
+    QCOMPARE(linesOf("e"), QStringList());
+    QCOMPARE(linesOf("g"), QStringList());
+
+    // An id with a line feed of its own: the key does not tell the pair.
+    index.setMembers("h\ni\nj", {"h\ni", "j"});
+    index.setMembers("h\ni\nj", {"h", "i\nj"});
+    QCOMPARE(linesOf("h\ni"), QStringList());
+    QCOMPARE(linesOf("h"), QStringList({"h\ni\nj"}));
+    index.remove("h\ni\nj");
+    QCOMPARE(linesOf("i\nj"), QStringList());
+
+    // A pair's line not yet set is set even when its first member has
+    // other lines, and removed with both of its members' lists.
+    index.setMembers("b\nc", {"b", "c"});
+    QCOMPARE(linesOf("c"), QStringList({"b\nc", "c\nb", "d"}));
+    index.remove("a\nb");
+    index.remove("c\nb");
+    QCOMPARE(linesOf("a"), QStringList());
+    QCOMPARE(linesOf("b"), QStringList({"b\nc"}));
+    index.clear();
+    QCOMPARE(linesOf("c"), QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestLineRoutes)

@@ -1,13 +1,45 @@
 #include "familytree/lineindex.h"
 
+#include <algorithm>
+
+bool LineIndex::isPairKey(const QString &key, const QStringList &members)
+{
+    if (members.size() != 2 || key.count(QLatin1Char('\n')) != 1)
+        return false;
+    const qsizetype split = key.indexOf(QLatin1Char('\n'));
+    return QStringView(key).left(split) == members.at(0) &&
+           QStringView(key).mid(split + 1) == members.at(1);
+}
+
+LineIndex::Members LineIndex::membersOf(const QString &key) const
+{
+    const auto found = membersByLine.constFind(key);
+    if (found != membersByLine.cend())
+        return *found;
+    // A pair's line is known when its first member lists it.
+    Members members;
+    const qsizetype split = key.indexOf(QLatin1Char('\n'));
+    if (split < 0)
+        return members;
+    const QString first = key.left(split);
+    const auto lines = linesByMember.constFind(first);
+    if (lines == linesByMember.cend() || !lines->contains(key))
+        return members;
+    members.append(first);
+    members.append(key.mid(split + 1));
+    return members;
+}
+
 void LineIndex::setMembers(const QString &key, const QStringList &members)
 {
-    if (membersByLine.value(key) == members)
+    const Members known = membersOf(key);
+    if (std::equal(known.cbegin(), known.cend(), members.cbegin(), members.cend()))
         return;
     remove(key);
-    membersByLine.insert(key, members);
+    if (!isPairKey(key, members))
+        membersByLine.insert(key, Members(members.cbegin(), members.cend()));
     for (const QString &member : members) {
-        QStringList &lines = linesByMember[member];
+        Lines &lines = linesByMember[member];
         if (!lines.contains(key))
             lines.append(key);
     }
@@ -15,10 +47,8 @@ void LineIndex::setMembers(const QString &key, const QStringList &members)
 
 void LineIndex::remove(const QString &key)
 {
-    const auto found = membersByLine.constFind(key);
-    if (found == membersByLine.cend())
-        return;
-    for (const QString &member : *found) {
+    const Members members = membersOf(key);
+    for (const QString &member : members) {
         auto lines = linesByMember.find(member);
         if (lines == linesByMember.end())
             continue;
@@ -26,7 +56,7 @@ void LineIndex::remove(const QString &key)
         if (lines->isEmpty())
             linesByMember.erase(lines);
     }
-    membersByLine.erase(found);
+    membersByLine.remove(key);
 }
 
 void LineIndex::clear()
@@ -37,5 +67,8 @@ void LineIndex::clear()
 
 QStringList LineIndex::linesOf(const QString &characterId) const
 {
-    return linesByMember.value(characterId);
+    const auto found = linesByMember.constFind(characterId);
+    if (found == linesByMember.cend())
+        return {};
+    return QStringList(found->cbegin(), found->cend());
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 // Which connector lines involve which characters: a line (by its key in the
 // line store) is listed under every character whose token its route depends
@@ -19,8 +20,17 @@ public:
     QStringList linesOf(const QString &characterId) const;
 
 private:
-    QHash<QString, QStringList> membersByLine;
-    // Plain lists: most characters have one or two lines, and a QSet of one
-    // costs a whole hash table.
-    QHash<QString, QStringList> linesByMember;
+    // Held in place: a line has two to four members, and most characters
+    // one or two lines; a list of their own would cost an allocation each.
+    using Members = QVarLengthArray<QString, 3>;
+    using Lines = QVarLengthArray<QString, 2>;
+
+    // The members of the line key, as they were set.
+    Members membersOf(const QString &key) const;
+    static bool isPairKey(const QString &key, const QStringList &members);
+
+    // Lines whose key is their two members joined by a line feed (a spouse
+    // line's) are not listed here: the key tells them.
+    QHash<QString, Members> membersByLine;
+    QHash<QString, Lines> linesByMember;
 };
