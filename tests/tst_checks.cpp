@@ -105,7 +105,7 @@ QStringList summary(const QList<Problem> &problems)
     QStringList lines;
     for (const Problem &problem : problems) {
         lines << QStringLiteral("%1 %2").arg(kinds.valueToKey(int(problem.kind)),
-                                             problem.characterIds.join(QLatin1Char(',')));
+                                             problem.characterIds().join(QLatin1Char(',')));
     }
     lines.sort();
     return lines;
@@ -311,8 +311,13 @@ void TestChecks::messages()
 void TestChecks::incrementalMatchesFullCheck_data()
 {
     QTest::addColumn<quint32>("seed");
+    // Records read from a file have their script id as id, and a script id
+    // taken by an edit is then often another record's id.
+    QTest::addColumn<bool>("idsAreScriptIds");
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << false;
+    for (const quint32 seed : {7u, 8u, 9u, 10u})
+        QTest::addRow("seed %u, ids as script ids", seed) << seed << true;
 }
 
 // Random edits of a small sheet, each rechecked with only the ids of the
@@ -321,6 +326,7 @@ void TestChecks::incrementalMatchesFullCheck_data()
 void TestChecks::incrementalMatchesFullCheck()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, idsAreScriptIds);
     QRandomGenerator random(seed);
     const auto pick = [&](const QStringList &values) {
         return values.at(random.bounded(int(values.size())));
@@ -338,6 +344,14 @@ void TestChecks::incrementalMatchesFullCheck()
     Sheet sheet({});
     int nextId = 1;
     const auto newRecord = [&] {
+        if (idsAreScriptIds) {
+            const int index = nextId++;
+            const QString dynasty = pick(dynasties);
+            const QString id = QStringLiteral("%1_%2").arg(
+                dynasty.isEmpty() ? QStringLiteral("character") : dynasty, QString::number(index));
+            sheet.add(QStringLiteral("%1 idx=%2 dyn=%3").arg(id).arg(index).arg(dynasty));
+            return id;
+        }
         const QString id = QStringLiteral("c_%1").arg(nextId++);
         sheet.add(QStringLiteral("%1 idx=%2 dyn=%3")
                       .arg(id)
