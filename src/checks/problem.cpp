@@ -16,7 +16,7 @@ QString text(const char *sentence)
 Problem::Problem(Kind kind, std::initializer_list<QString> ids,
                  std::initializer_list<QString> details)
     : kind(kind)
-    , m_idCount(qsizetype(ids.size()))
+    , m_idCount(int(ids.size()))
 {
     m_strings.reserve(qsizetype(ids.size() + details.size()));
     for (const QString &id : ids)
@@ -27,7 +27,7 @@ Problem::Problem(Kind kind, std::initializer_list<QString> ids,
 
 Problem::Problem(Kind kind, const QStringList &ids, std::initializer_list<QString> details)
     : kind(kind)
-    , m_idCount(ids.size())
+    , m_idCount(int(ids.size()))
 {
     m_strings.reserve(ids.size() + qsizetype(details.size()));
     m_strings.append(ids);

@@ -52,6 +52,11 @@ public:
 
     Kind kind = Kind::EmptyName;
 
+private:
+    // Next to the kind, in the room the list leaves.
+    int m_idCount = 0;
+
+public:
     qsizetype idCount() const { return m_idCount; }
     const QString &characterId(qsizetype n) const { return m_strings.at(n); }
     const QString *idsBegin() const { return m_strings.constData(); }
@@ -80,7 +85,6 @@ private:
     // The ids and then the details, in one list: most problems are kept for
     // as long as their characters are, and one allocation each is plenty.
     QStringList m_strings;
-    qsizetype m_idCount = 0;
 };
 
 Q_DECLARE_METATYPE(Problem)

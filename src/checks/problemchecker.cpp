@@ -60,44 +60,54 @@ ProblemChecker::ProblemChecker(const CharacterMap &characters)
 bool ProblemChecker::SlotGroup::contains(int slot) const
 {
     return m_first == slot || m_second == slot ||
-           std::find(m_rest.cbegin(), m_rest.cend(), slot) != m_rest.cend();
+           (m_rest && std::find(m_rest->cbegin(), m_rest->cend(), slot) != m_rest->cend());
 }
 
 void ProblemChecker::SlotGroup::append(int slot)
 {
-    if (m_first < 0)
+    if (m_first < 0) {
         m_first = slot;
-    else if (m_second < 0)
+    } else if (m_second < 0) {
         m_second = slot;
-    else
-        m_rest.push_back(slot);
+    } else {
+        if (!m_rest)
+            m_rest = std::make_unique<std::vector<int>>();
+        m_rest->push_back(slot);
+    }
 }
 
 void ProblemChecker::SlotGroup::removeOne(int slot)
 {
     // The last one fills the gap.
     int last = -1;
-    if (!m_rest.empty()) {
-        last = m_rest.back();
-        m_rest.pop_back();
+    if (m_rest) {
+        last = m_rest->back();
+        m_rest->pop_back();
+        if (m_rest->empty())
+            m_rest.reset();
     } else if (m_second >= 0) {
         last = std::exchange(m_second, -1);
     } else {
         last = std::exchange(m_first, -1);
     }
-    if (last == slot)
+    if (last == slot || last < 0)
         return;
-    if (m_first == slot)
+    if (m_first == slot) {
         m_first = last;
-    else if (m_second == slot)
+        return;
+    }
+    if (m_second == slot) {
         m_second = last;
-    else if (const auto found = std::find(m_rest.begin(), m_rest.end(), slot);
-             found != m_rest.end())
-        *found = last;
-    else
-        append(last); // not in the group after all: put the last one back
-    if (m_rest.empty())
-        m_rest.shrink_to_fit();
+        return;
+    }
+    if (m_rest) {
+        const auto found = std::find(m_rest->begin(), m_rest->end(), slot);
+        if (found != m_rest->end()) {
+            *found = last;
+            return;
+        }
+    }
+    append(last); // not in the group after all: put the last one back
 }
 
 int ProblemChecker::slotFor(const QString &id)
@@ -197,16 +207,22 @@ void ProblemChecker::replace(const Problem *before, const Problem *after)
         add(*after);
 }
 
+void ProblemChecker::countDate(qint64 date, int step)
+{
+    if (date < 0)
+        return;
+    auto it = m_dates.find(date);
+    if (it == m_dates.end())
+        it = m_dates.insert(date, 0);
+    *it += step;
+    if (*it == 0)
+        m_dates.erase(it);
+}
+
 void ProblemChecker::countDates(const Dates &dates, int step)
 {
-    for (const qint64 date : dates) {
-        auto it = m_dates.find(date);
-        if (it == m_dates.end())
-            it = m_dates.insert(date, 0);
-        *it += step;
-        if (*it == 0)
-            m_dates.erase(it);
-    }
+    for (const qint64 date : dates)
+        countDate(date, step);
 }
 
 ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
@@ -280,7 +296,11 @@ void ProblemChecker::checkAll()
         QList<Problem> problems = ownProblems(slot, *record.record, &own);
         // Kept for as long as the record is: without room to grow.
         if (!own.isEmpty())
-            record.dates = Dates(own.cbegin(), own.cend());
+            record.marriages = Dates(own.cbegin(), own.cend());
+        for (const qint64 date : {record.birth, record.death}) {
+            if (date >= 0)
+                dates.push_back(date);
+        }
         dates.insert(dates.end(), own.cbegin(), own.cend());
         for (const Problem &problem : std::as_const(problems))
             add(problem);
@@ -352,7 +372,7 @@ ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
 }
 
 // Brings the indexes up to date with one record (null once it is gone). Its
-// own problems and dates follow in refreshOwn.
+// own problems and marriage dates follow in refreshOwn.
 void ProblemChecker::take(const QString &id, const Character *character)
 {
     int slot = slotOf(id);
@@ -369,6 +389,7 @@ void ProblemChecker::take(const QString &id, const Character *character)
     const SlotGroup beforeSpouses = std::move(self.spouses);
     const bool wasListed = wasThere && self.living && self.birth >= 0;
     const qint64 beforeBirth = self.birth;
+    const qint64 beforeDeath = self.death;
 
     QString afterScriptId;
     int afterFather = -1;
@@ -428,6 +449,14 @@ void ProblemChecker::take(const QString &id, const Character *character)
     }
 
     const qint64 afterBirth = character ? GameCalendar::dateValue(character->birth) : -1;
+    const qint64 afterDeath = character ? GameCalendar::dateValue(character->death) : -1;
+    // A full pass counts every record's dates at once.
+    if (!m_fullPass && (beforeBirth != afterBirth || beforeDeath != afterDeath)) {
+        countDate(beforeBirth, -1);
+        countDate(beforeDeath, -1);
+        countDate(afterBirth, +1);
+        countDate(afterDeath, +1);
+    }
     const bool listed = character && character->death.isEmpty() && afterBirth >= 0;
     if (wasListed && (!listed || beforeBirth != afterBirth)) {
         auto it = m_livingByBirth.find(beforeBirth);
@@ -446,14 +475,14 @@ void ProblemChecker::take(const QString &id, const Character *character)
         self.mother = afterMother;
         self.spouses = std::move(afterSpouses);
         self.birth = afterBirth;
-        self.death = GameCalendar::dateValue(character->death);
+        self.death = afterDeath;
         self.birthGiven = !character->birth.isEmpty();
         self.living = character->death.isEmpty();
         self.female = character->sex == femaleSex;
     } else {
         for (const Problem &problem : std::as_const(self.owned))
             remove(problem);
-        countDates(self.dates, -1);
+        countDates(self.marriages, -1);
         // Whoever names the id still finds it, as one no record has.
         Node named;
         named.id = self.id;
@@ -475,8 +504,8 @@ void ProblemChecker::refreshOwn(const QString &id)
         return;
     Node &own = node(slot);
 
-    Dates dates;
-    QList<Problem> problems = ownProblems(slot, *character, &dates);
+    Dates marriages;
+    QList<Problem> problems = ownProblems(slot, *character, &marriages);
     if (problems != own.owned) {
         for (const Problem &problem : std::as_const(own.owned))
             remove(problem);
@@ -484,16 +513,17 @@ void ProblemChecker::refreshOwn(const QString &id)
             add(problem);
         own.owned = std::move(problems);
     }
-    if (dates != own.dates) {
-        countDates(own.dates, -1);
-        countDates(dates, +1);
-        own.dates = Dates(dates.cbegin(), dates.cend());
+    if (marriages != own.marriages) {
+        countDates(own.marriages, -1);
+        countDates(marriages, +1);
+        own.marriages = Dates(marriages.cbegin(), marriages.cend());
     }
 }
 
 // Reads the record itself and, for the characters it names, only what the
 // checker keeps of them.
-QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character, Dates *dates) const
+QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
+                                           Dates *marriages) const
 {
     const Node &own = node(slot);
     const QString &id = own.id;
@@ -513,11 +543,8 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
     const auto dateOf = [&](const QString &text, qint64 value, bool isBirth) {
         if (text.isEmpty())
             return GameCalendar::invalid;
-        if (value == GameCalendar::invalid) {
+        if (value == GameCalendar::invalid)
             report(Kind::InvalidDate, {id}, {isBirth ? m_words.birth : m_words.death, text, self});
-        } else {
-            dates->append(value);
-        }
         return value;
     };
     const qint64 birth = dateOf(character.birth, own.birth, true);
@@ -623,7 +650,7 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
                 ? std::max(birth, spouseBirth) + GameCalendar::years(16)
                 : GameCalendar::dateValue(date());
         if (married >= 0)
-            dates->append(married);
+            marriages->append(married);
 
         // Both blocks of a mutual marriage carry the date; report it once.
         if (mutual && spouseId < id)

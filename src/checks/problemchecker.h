@@ -74,14 +74,16 @@ private:
                 visit(m_first);
             if (m_second >= 0)
                 visit(m_second);
-            for (const int slot : m_rest)
-                visit(slot);
+            if (m_rest) {
+                for (const int slot : *m_rest)
+                    visit(slot);
+            }
         }
 
     private:
         int m_first = -1;
         int m_second = -1;
-        std::vector<int> m_rest;
+        std::unique_ptr<std::vector<int>> m_rest; // only while there are more than two
     };
 
     // One id the checker has met: a record's, or one that a record names.
@@ -103,8 +105,9 @@ private:
         SlotGroup spouses; // without repeats
         qint64 birth = -1; // GameCalendar::dateValue, or invalid
         qint64 death = -1;
-        // The dates the record's block writes.
-        Dates dates;
+        // The marriage dates the record's block writes; its birth and death
+        // are counted from the fields above.
+        Dates marriages;
         // The problems that come from the record's own fields and the
         // characters it names.
         QList<Problem> owned;
@@ -139,6 +142,7 @@ private:
     const Node *known(const QString &id) const;
     QString nameOf(const QString &id) const;
     TraitInfo traitInfo(const QString &key) const;
+    void countDate(qint64 date, int step);
     void countDates(const Dates &dates, int step);
     void add(const Problem &problem);
     void remove(const Problem &problem);
