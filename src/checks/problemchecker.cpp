@@ -110,11 +110,69 @@ void ProblemChecker::SlotGroup::removeOne(int slot)
     append(last); // not in the group after all: put the last one back
 }
 
+int ProblemChecker::slotOf(const QString &id) const
+{
+    if (m_slotBuckets.empty())
+        return -1;
+    const size_t mask = m_slotBuckets.size() - 1;
+    for (size_t at = qHash(id) & mask;; at = (at + 1) & mask) {
+        const int slot = m_slotBuckets[at];
+        if (slot < 0 || node(slot).id == id)
+            return slot;
+    }
+}
+
+void ProblemChecker::reserveSlots(size_t count)
+{
+    size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    if (size <= m_slotBuckets.size())
+        return;
+    std::vector<int> old = std::exchange(m_slotBuckets, std::vector<int>(size, -1));
+    m_indexedSlots = 0;
+    for (const int slot : old) {
+        if (slot >= 0)
+            indexSlot(slot);
+    }
+}
+
+void ProblemChecker::indexSlot(int slot)
+{
+    if (2 * (m_indexedSlots + 1) > m_slotBuckets.size())
+        reserveSlots(2 * (m_indexedSlots + 1));
+    const size_t mask = m_slotBuckets.size() - 1;
+    size_t at = qHash(node(slot).id) & mask;
+    while (m_slotBuckets[at] >= 0)
+        at = (at + 1) & mask;
+    m_slotBuckets[at] = slot;
+    ++m_indexedSlots;
+}
+
+void ProblemChecker::unindexSlot(int slot)
+{
+    const size_t mask = m_slotBuckets.size() - 1;
+    size_t gap = qHash(node(slot).id) & mask;
+    while (m_slotBuckets[gap] != slot)
+        gap = (gap + 1) & mask;
+    // Later entries of the run move up into the gap unless their own bucket
+    // lies after the gap, cyclically, up to where they are.
+    for (size_t at = (gap + 1) & mask; m_slotBuckets[at] >= 0; at = (at + 1) & mask) {
+        const size_t home = qHash(node(m_slotBuckets[at]).id) & mask;
+        const bool stays = gap < at ? gap < home && home <= at : gap < home || home <= at;
+        if (stays)
+            continue;
+        m_slotBuckets[gap] = m_slotBuckets[at];
+        gap = at;
+    }
+    m_slotBuckets[gap] = -1;
+    --m_indexedSlots;
+}
+
 int ProblemChecker::slotFor(const QString &id)
 {
-    const auto found = m_slotOf.constFind(id);
-    if (found != m_slotOf.cend())
-        return *found;
+    if (const int found = slotOf(id); found >= 0)
+        return found;
     int slot;
     if (!m_freeSlots.empty()) {
         slot = m_freeSlots.back();
@@ -125,7 +183,7 @@ int ProblemChecker::slotFor(const QString &id)
             m_chunks.push_back(std::make_unique<Node[]>(size_t(chunkMask) + 1));
     }
     node(slot).id = id;
-    m_slotOf.insert(id, slot);
+    indexSlot(slot);
     return slot;
 }
 
@@ -137,7 +195,7 @@ void ProblemChecker::releaseIfUnused(int slot)
     if (unused.id.isEmpty() || unused.present || !unused.children.isEmpty() ||
         !unused.spousedBy.isEmpty())
         return;
-    m_slotOf.remove(unused.id);
+    unindexSlot(slot);
     unused = Node();
     m_freeSlots.push_back(slot);
 }
@@ -254,7 +312,9 @@ void ProblemChecker::clear()
     m_chunks.clear();
     m_nodeCount = 0;
     m_freeSlots.clear();
-    m_slotOf.clear();
+    m_slotBuckets.clear();
+    m_slotBuckets.shrink_to_fit();
+    m_indexedSlots = 0;
     m_scriptIdHolder.clear();
     m_sharedScriptIds.clear();
     m_duplicates.clear();
@@ -278,7 +338,7 @@ void ProblemChecker::checkAll()
     m_words = Words::translated();
     clear();
     m_fullPass = true;
-    m_slotOf.reserve(m_characters.size());
+    reserveSlots(size_t(m_characters.size()));
     m_chunks.reserve((size_t(m_characters.size()) >> chunkBits) + 1);
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())

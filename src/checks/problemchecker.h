@@ -123,7 +123,10 @@ private:
         QString family; // beauty, intellect, ... for graded congenital traits
     };
 
-    int slotOf(const QString &id) const { return m_slotOf.value(id, -1); }
+    int slotOf(const QString &id) const;
+    void indexSlot(int slot);
+    void unindexSlot(int slot);
+    void reserveSlots(size_t count);
     int slotFor(const QString &id);
     Node &node(int slot) { return m_chunks[size_t(slot) >> chunkBits][slot & chunkMask]; }
     const Node &node(int slot) const
@@ -176,7 +179,10 @@ private:
     std::vector<std::unique_ptr<Node[]>> m_chunks;
     int m_nodeCount = 0;
     std::vector<int> m_freeSlots;
-    QHash<QString, int> m_slotOf;
+    // The slots by id: open addressing over the ids the nodes hold, with
+    // linear probing and at least half the buckets free (-1).
+    std::vector<int> m_slotBuckets;
+    size_t m_indexedSlots = 0;
 
     // Who has a script id: most have it alone, and only the others need a
     // group of their own. A record whose script id is its own id holds it
