@@ -22,6 +22,8 @@ private slots:
     void problems();
     void messages_data();
     void messages();
+    void problemIdentity_data();
+    void problemIdentity();
     void incrementalMatchesFullCheck_data();
     void incrementalMatchesFullCheck();
 };
@@ -306,6 +308,52 @@ void TestChecks::messages()
     const QList<Problem> problems = fullCheck(sheet.map, {});
     QCOMPARE(problems.size(), 1);
     QCOMPARE(problems.first().message(), message);
+}
+
+void TestChecks::problemIdentity_data()
+{
+    QTest::addColumn<QStringList>("idsA");
+    QTest::addColumn<QStringList>("detailsA");
+    QTest::addColumn<QStringList>("idsB");
+    QTest::addColumn<QStringList>("detailsB");
+    QTest::addColumn<bool>("equal");
+    QTest::addColumn<bool>("aFirst");
+
+    // A problem keeps its ids and details together: where one ends and the
+    // other begins is part of what it is.
+    QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"x"} << QStringList{"a", "b"}
+                          << QStringList{"x"} << true << false;
+    QTest::newRow("same strings, one id more")
+        << QStringList{"a", "b"} << QStringList{"x"} << QStringList{"a"} << QStringList{"b", "x"}
+        << false << false;
+    QTest::newRow("ids first, details after")
+        << QStringList{"a"} << QStringList{"z"} << QStringList{"b"} << QStringList{"a"} << false
+        << true;
+    QTest::newRow("other details") << QStringList{"a"} << QStringList{"x"} << QStringList{"a"}
+                                   << QStringList{"y"} << false << true;
+}
+
+void TestChecks::problemIdentity()
+{
+    QFETCH(QStringList, idsA);
+    QFETCH(QStringList, detailsA);
+    QFETCH(QStringList, idsB);
+    QFETCH(QStringList, detailsB);
+    QFETCH(bool, equal);
+    QFETCH(bool, aFirst);
+
+    const auto make = [](const QStringList &ids, const QStringList &details) {
+        constexpr auto kind = Problem::Kind::YoungParent;
+        return details.size() == 1 ? Problem(kind, ids, {details.at(0)})
+                                   : Problem(kind, ids, {details.at(0), details.at(1)});
+    };
+    const Problem a = make(idsA, detailsA);
+    const Problem b = make(idsB, detailsB);
+    QCOMPARE(a == b, equal);
+    QCOMPARE(a < b, aFirst);
+    QCOMPARE(a.characterIds(), idsA);
+    QCOMPARE(b.characterIds(), idsB);
+    QCOMPARE(a.details(), detailsA);
 }
 
 void TestChecks::incrementalMatchesFullCheck_data()
