@@ -15,12 +15,6 @@ namespace {
 constexpr qint64 noLimit = std::numeric_limits<qint64>::min();
 const QString femaleSex = QStringLiteral("female");
 
-template <typename Ids> void insertAll(QSet<QString> &set, const Ids &ids)
-{
-    for (const QString &id : ids)
-        set.insert(id);
-}
-
 // "a", "a and b", "a, b and c"; long lists end in "and N others".
 QString nameList(const QStringList &names)
 {

@@ -67,7 +67,6 @@ private:
         bool contains(int slot) const;
         void append(int slot);
         void removeOne(int slot);
-        void clear() { *this = SlotGroup(); }
         template <typename Visit> void forEach(Visit visit) const
         {
             if (m_first >= 0)
