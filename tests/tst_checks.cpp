@@ -22,6 +22,8 @@ private slots:
     void problems();
     void messages_data();
     void messages();
+    void problemIdentity_data();
+    void problemIdentity();
     void incrementalMatchesFullCheck_data();
     void incrementalMatchesFullCheck();
 };
@@ -105,7 +107,7 @@ QStringList summary(const QList<Problem> &problems)
     QStringList lines;
     for (const Problem &problem : problems) {
         lines << QStringLiteral("%1 %2").arg(kinds.valueToKey(int(problem.kind)),
-                                             problem.characterIds.join(QLatin1Char(',')));
+                                             problem.characterIds().join(QLatin1Char(',')));
     }
     lines.sort();
     return lines;
@@ -308,11 +310,62 @@ void TestChecks::messages()
     QCOMPARE(problems.first().message(), message);
 }
 
+void TestChecks::problemIdentity_data()
+{
+    QTest::addColumn<QStringList>("idsA");
+    QTest::addColumn<QStringList>("detailsA");
+    QTest::addColumn<QStringList>("idsB");
+    QTest::addColumn<QStringList>("detailsB");
+    QTest::addColumn<bool>("equal");
+    QTest::addColumn<bool>("aFirst");
+
+    // A problem keeps its ids and details together: where one ends and the
+    // other begins is part of what it is.
+    QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"x"} << QStringList{"a", "b"}
+                          << QStringList{"x"} << true << false;
+    QTest::newRow("same strings, one id more")
+        << QStringList{"a", "b"} << QStringList{"x"} << QStringList{"a"} << QStringList{"b", "x"}
+        << false << false;
+    QTest::newRow("ids first, details after")
+        << QStringList{"a"} << QStringList{"z"} << QStringList{"b"} << QStringList{"a"} << false
+        << true;
+    QTest::newRow("other details") << QStringList{"a"} << QStringList{"x"} << QStringList{"a"}
+                                   << QStringList{"y"} << false << true;
+}
+
+void TestChecks::problemIdentity()
+{
+    QFETCH(QStringList, idsA);
+    QFETCH(QStringList, detailsA);
+    QFETCH(QStringList, idsB);
+    QFETCH(QStringList, detailsB);
+    QFETCH(bool, equal);
+    QFETCH(bool, aFirst);
+
+    const auto make = [](const QStringList &ids, const QStringList &details) {
+        constexpr auto kind = Problem::Kind::YoungParent;
+        return details.size() == 1 ? Problem(kind, ids, {details.at(0)})
+                                   : Problem(kind, ids, {details.at(0), details.at(1)});
+    };
+    const Problem a = make(idsA, detailsA);
+    const Problem b = make(idsB, detailsB);
+    QCOMPARE(a == b, equal);
+    QCOMPARE(a < b, aFirst);
+    QCOMPARE(a.characterIds(), idsA);
+    QCOMPARE(b.characterIds(), idsB);
+    QCOMPARE(a.details(), detailsA);
+}
+
 void TestChecks::incrementalMatchesFullCheck_data()
 {
     QTest::addColumn<quint32>("seed");
+    // Records read from a file have their script id as id, and a script id
+    // taken by an edit is then often another record's id.
+    QTest::addColumn<bool>("idsAreScriptIds");
     for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
-        QTest::addRow("seed %u", seed) << seed;
+        QTest::addRow("seed %u", seed) << seed << false;
+    for (const quint32 seed : {7u, 8u, 9u, 10u})
+        QTest::addRow("seed %u, ids as script ids", seed) << seed << true;
 }
 
 // Random edits of a small sheet, each rechecked with only the ids of the
@@ -321,6 +374,7 @@ void TestChecks::incrementalMatchesFullCheck_data()
 void TestChecks::incrementalMatchesFullCheck()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, idsAreScriptIds);
     QRandomGenerator random(seed);
     const auto pick = [&](const QStringList &values) {
         return values.at(random.bounded(int(values.size())));
@@ -338,6 +392,14 @@ void TestChecks::incrementalMatchesFullCheck()
     Sheet sheet({});
     int nextId = 1;
     const auto newRecord = [&] {
+        if (idsAreScriptIds) {
+            const int index = nextId++;
+            const QString dynasty = pick(dynasties);
+            const QString id = QStringLiteral("%1_%2").arg(
+                dynasty.isEmpty() ? QStringLiteral("character") : dynasty, QString::number(index));
+            sheet.add(QStringLiteral("%1 idx=%2 dyn=%3").arg(id).arg(index).arg(dynasty));
+            return id;
+        }
         const QString id = QStringLiteral("c_%1").arg(nextId++);
         sheet.add(QStringLiteral("%1 idx=%2 dyn=%3")
                       .arg(id)

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 QString text(const char *sentence)
@@ -11,12 +13,34 @@ QString text(const char *sentence)
 
 } // namespace
 
+Problem::Problem(Kind kind, std::initializer_list<QString> ids,
+                 std::initializer_list<QString> details)
+    : kind(kind)
+    , m_idCount(int(ids.size()))
+{
+    m_strings.reserve(qsizetype(ids.size() + details.size()));
+    for (const QString &id : ids)
+        m_strings.append(id);
+    for (const QString &detail : details)
+        m_strings.append(detail);
+}
+
+Problem::Problem(Kind kind, const QStringList &ids, std::initializer_list<QString> details)
+    : kind(kind)
+    , m_idCount(int(ids.size()))
+{
+    m_strings.reserve(ids.size() + qsizetype(details.size()));
+    m_strings.append(ids);
+    for (const QString &detail : details)
+        m_strings.append(detail);
+}
+
 QString Problem::message() const
 {
-    const auto arg = [this](qsizetype n) { return details.value(n); };
+    const auto arg = [this](qsizetype n) { return detail(n); };
     switch (kind) {
     case Kind::DuplicateScriptId:
-        return text("%1 characters share the script id %2.").arg(characterIds.size()).arg(arg(0));
+        return text("%1 characters share the script id %2.").arg(idCount()).arg(arg(0));
     case Kind::UnknownReference:
         return text("%1 names %2 as %3, but no character has that id and it is not marked as "
                     "from outside.")
@@ -34,8 +58,8 @@ QString Problem::message() const
     case Kind::BornAfterMotherDeath:
         return text("%1 is born after the death of their mother %2.").arg(arg(0), arg(1));
     case Kind::OwnAncestor:
-        return characterIds.size() == 1 ? text("%1 is their own ancestor.").arg(arg(0))
-                                        : text("%1 are their own ancestors.").arg(arg(0));
+        return idCount() == 1 ? text("%1 is their own ancestor.").arg(arg(0))
+                              : text("%1 are their own ancestors.").arg(arg(0));
     case Kind::FemaleFather:
         return text("%1 has %2 as father, who is female.").arg(arg(0), arg(1));
     case Kind::MaleMother:
@@ -77,10 +101,13 @@ bool operator<(const Problem &a, const Problem &b)
 {
     if (a.severity() != b.severity())
         return a.severity() < b.severity();
-    if (a.characterIds != b.characterIds)
-        return a.characterIds < b.characterIds;
+    const bool sameIds = std::equal(a.idsBegin(), a.idsEnd(), b.idsBegin(), b.idsEnd());
+    if (!sameIds)
+        return std::lexicographical_compare(a.idsBegin(), a.idsEnd(), b.idsBegin(), b.idsEnd());
     if (a.kind != b.kind)
         return a.kind < b.kind;
     // Only two problems of one kind about the same characters get this far.
-    return a.details != b.details && a.message() < b.message();
+    const bool sameDetails = std::equal(a.idsEnd(), a.m_strings.constData() + a.m_strings.size(),
+                                        b.idsEnd(), b.m_strings.constData() + b.m_strings.size());
+    return !sameDetails && a.message() < b.message();
 }

@@ -15,50 +15,6 @@ namespace {
 constexpr qint64 noLimit = std::numeric_limits<qint64>::min();
 const QString femaleSex = QStringLiteral("female");
 
-using Parents = QVarLengthArray<QString, 2>;
-
-Parents parentsOf(const QString &fatherId, const QString &motherId)
-{
-    Parents parents;
-    if (!fatherId.isEmpty())
-        parents.append(fatherId);
-    if (!motherId.isEmpty() && motherId != fatherId)
-        parents.append(motherId);
-    return parents;
-}
-
-using IdGroup = QVarLengthArray<QString, 2>;
-
-void unlink(QHash<QString, IdGroup> &index, const QString &target, const QString &id)
-{
-    auto it = index.find(target);
-    if (it == index.end())
-        return;
-    it->removeOne(id);
-    if (it->isEmpty())
-        index.erase(it);
-}
-
-// Moves `id` in a reverse index from the targets it named to those it names.
-template <typename Ids>
-void relink(QHash<QString, IdGroup> &index, const QString &id, const Ids &before, const Ids &after)
-{
-    for (const QString &target : before) {
-        if (!after.contains(target))
-            unlink(index, target, id);
-    }
-    for (const QString &target : after) {
-        if (!before.contains(target))
-            index[target].append(id);
-    }
-}
-
-template <typename Ids> void insertAll(QSet<QString> &set, const Ids &ids)
-{
-    for (const QString &id : ids)
-        set.insert(id);
-}
-
 // "a", "a and b", "a, b and c"; long lists end in "and N others".
 QString nameList(const QStringList &names)
 {
@@ -95,30 +51,173 @@ ProblemChecker::ProblemChecker(const CharacterMap &characters)
     , m_words(Words::translated())
 {}
 
+bool ProblemChecker::SlotGroup::contains(int slot) const
+{
+    return m_first == slot || m_second == slot ||
+           (m_rest && std::find(m_rest->cbegin(), m_rest->cend(), slot) != m_rest->cend());
+}
+
+void ProblemChecker::SlotGroup::append(int slot)
+{
+    if (m_first < 0) {
+        m_first = slot;
+    } else if (m_second < 0) {
+        m_second = slot;
+    } else {
+        if (!m_rest)
+            m_rest = std::make_unique<std::vector<int>>();
+        m_rest->push_back(slot);
+    }
+}
+
+void ProblemChecker::SlotGroup::removeOne(int slot)
+{
+    // The last one fills the gap.
+    int last = -1;
+    if (m_rest) {
+        last = m_rest->back();
+        m_rest->pop_back();
+        if (m_rest->empty())
+            m_rest.reset();
+    } else if (m_second >= 0) {
+        last = std::exchange(m_second, -1);
+    } else {
+        last = std::exchange(m_first, -1);
+    }
+    if (last == slot || last < 0)
+        return;
+    if (m_first == slot) {
+        m_first = last;
+        return;
+    }
+    if (m_second == slot) {
+        m_second = last;
+        return;
+    }
+    if (m_rest) {
+        const auto found = std::find(m_rest->begin(), m_rest->end(), slot);
+        if (found != m_rest->end()) {
+            *found = last;
+            return;
+        }
+    }
+    append(last); // not in the group after all: put the last one back
+}
+
+int ProblemChecker::slotOf(const QString &id) const
+{
+    if (m_slotBuckets.empty())
+        return -1;
+    const size_t mask = m_slotBuckets.size() - 1;
+    for (size_t at = qHash(id) & mask;; at = (at + 1) & mask) {
+        const int slot = m_slotBuckets[at];
+        if (slot < 0 || node(slot).id == id)
+            return slot;
+    }
+}
+
+void ProblemChecker::reserveSlots(size_t count)
+{
+    size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    if (size <= m_slotBuckets.size())
+        return;
+    std::vector<int> old = std::exchange(m_slotBuckets, std::vector<int>(size, -1));
+    m_indexedSlots = 0;
+    for (const int slot : old) {
+        if (slot >= 0)
+            indexSlot(slot);
+    }
+}
+
+void ProblemChecker::indexSlot(int slot)
+{
+    if (2 * (m_indexedSlots + 1) > m_slotBuckets.size())
+        reserveSlots(2 * (m_indexedSlots + 1));
+    const size_t mask = m_slotBuckets.size() - 1;
+    size_t at = qHash(node(slot).id) & mask;
+    while (m_slotBuckets[at] >= 0)
+        at = (at + 1) & mask;
+    m_slotBuckets[at] = slot;
+    ++m_indexedSlots;
+}
+
+void ProblemChecker::unindexSlot(int slot)
+{
+    const size_t mask = m_slotBuckets.size() - 1;
+    size_t gap = qHash(node(slot).id) & mask;
+    while (m_slotBuckets[gap] != slot)
+        gap = (gap + 1) & mask;
+    // Later entries of the run move up into the gap unless their own bucket
+    // lies after the gap, cyclically, up to where they are.
+    for (size_t at = (gap + 1) & mask; m_slotBuckets[at] >= 0; at = (at + 1) & mask) {
+        const size_t home = qHash(node(m_slotBuckets[at]).id) & mask;
+        const bool stays = gap < at ? gap < home && home <= at : gap < home || home <= at;
+        if (stays)
+            continue;
+        m_slotBuckets[gap] = m_slotBuckets[at];
+        gap = at;
+    }
+    m_slotBuckets[gap] = -1;
+    --m_indexedSlots;
+}
+
+int ProblemChecker::slotFor(const QString &id)
+{
+    if (const int found = slotOf(id); found >= 0)
+        return found;
+    int slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = m_nodeCount++;
+        if (size_t(slot >> chunkBits) == m_chunks.size())
+            m_chunks.push_back(std::make_unique<Node[]>(size_t(chunkMask) + 1));
+    }
+    node(slot).id = id;
+    indexSlot(slot);
+    return slot;
+}
+
+// Gives the slot of an id back once nothing refers to it any more.
+void ProblemChecker::releaseIfUnused(int slot)
+{
+    Node &unused = node(slot);
+    // A slot already given back has no id.
+    if (unused.id.isEmpty() || unused.present || !unused.children.isEmpty() ||
+        !unused.spousedBy.isEmpty())
+        return;
+    unindexSlot(slot);
+    unused = Node();
+    m_freeSlots.push_back(slot);
+}
+
 const Character *ProblemChecker::find(const QString &id) const
 {
     // In a full check every record has just been taken, and the hash finds
     // it faster than the ordered map.
     if (m_fullPass) {
-        const auto known = m_known.constFind(id);
-        return known != m_known.cend() ? known->record : nullptr;
+        const int slot = slotOf(id);
+        return slot >= 0 ? node(slot).record : nullptr;
     }
     return m_characters.value(id, nullptr);
 }
 
-const ProblemChecker::Known *ProblemChecker::known(const QString &id) const
+const ProblemChecker::Node *ProblemChecker::known(const QString &id) const
 {
     if (!m_fullPass && !m_characters.value(id, nullptr))
         return nullptr;
-    const auto found = m_known.constFind(id);
-    return found != m_known.cend() ? &*found : nullptr;
+    const int slot = slotOf(id);
+    return slot >= 0 && node(slot).present ? &node(slot) : nullptr;
 }
 
 QString ProblemChecker::nameOf(const QString &id) const
 {
-    const auto known = m_known.constFind(id);
-    if (known != m_known.cend())
-        return known->scriptId;
+    const int slot = slotOf(id);
+    if (slot >= 0 && node(slot).present)
+        return node(slot).scriptId;
     const Character *character = find(id);
     return character ? scriptId(*character) : id;
 }
@@ -160,16 +259,22 @@ void ProblemChecker::replace(const Problem *before, const Problem *after)
         add(*after);
 }
 
+void ProblemChecker::countDate(qint64 date, int step)
+{
+    if (date < 0)
+        return;
+    auto it = m_dates.find(date);
+    if (it == m_dates.end())
+        it = m_dates.insert(date, 0);
+    *it += step;
+    if (*it == 0)
+        m_dates.erase(it);
+}
+
 void ProblemChecker::countDates(const Dates &dates, int step)
 {
-    for (const qint64 date : dates) {
-        auto it = m_dates.find(date);
-        if (it == m_dates.end())
-            it = m_dates.insert(date, 0);
-        *it += step;
-        if (*it == 0)
-            m_dates.erase(it);
-    }
+    for (const qint64 date : dates)
+        countDate(date, step);
 }
 
 ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
@@ -183,8 +288,12 @@ ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
     m_changes = {};
     QSet<QString> owners;
     for (const QString &id : std::as_const(changed)) {
-        insertAll(owners, m_children.value(id));
-        insertAll(owners, m_spousedBy.value(id));
+        const int slot = slotOf(id);
+        if (slot < 0)
+            continue;
+        const auto addOwner = [&](int owner) { owners.insert(node(owner).id); };
+        node(slot).children.forEach(addOwner);
+        node(slot).spousedBy.forEach(addOwner);
     }
     for (const QString &owner : std::as_const(owners))
         refreshOwn(owner);
@@ -194,10 +303,12 @@ ProblemChecker::Changes ProblemChecker::setOutsideIds(const QSet<QString> &ids)
 
 void ProblemChecker::clear()
 {
-    m_known.clear();
-    m_owned.clear();
-    m_children.clear();
-    m_spousedBy.clear();
+    m_chunks.clear();
+    m_nodeCount = 0;
+    m_freeSlots.clear();
+    m_slotBuckets.clear();
+    m_slotBuckets.shrink_to_fit();
+    m_indexedSlots = 0;
     m_scriptIdHolder.clear();
     m_sharedScriptIds.clear();
     m_duplicates.clear();
@@ -206,7 +317,6 @@ void ProblemChecker::clear()
     m_dates.clear();
     m_livingByBirth.clear();
     m_oldBirthLimit = noLimit;
-    m_oldAlive.clear();
     m_errors = 0;
     m_warnings = 0;
     m_changes = {};
@@ -222,36 +332,33 @@ void ProblemChecker::checkAll()
     m_words = Words::translated();
     clear();
     m_fullPass = true;
-    m_known.reserve(m_characters.size());
-    m_children.reserve(m_characters.size());
-    m_spousedBy.reserve(m_characters.size());
-    m_scriptIdHolder.reserve(m_characters.size());
+    reserveSlots(size_t(m_characters.size()));
+    m_chunks.reserve((size_t(m_characters.size()) >> chunkBits) + 1);
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
         if (it.value())
             take(it.key(), it.value());
     }
 
-    // The reverse indexes hold one entry for each character named, usually
-    // far fewer than the records: kept for as long as the records are, they
-    // give back the room reserved for the pass.
-    m_children.squeeze();
-    m_spousedBy.squeeze();
-
     std::vector<qint64> dates;
-    dates.reserve(size_t(m_known.size()) * 3);
+    dates.reserve(size_t(m_characters.size()) * 3);
     Dates own;
-    for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+    for (int slot = 0; slot < m_nodeCount; ++slot) {
+        Node &record = node(slot);
+        if (!record.present)
+            continue;
         own.clear();
-        const QList<Problem> problems = ownProblems(it.key(), *it->record, *it, &own);
+        QList<Problem> problems = ownProblems(slot, *record.record, &own);
         // Kept for as long as the record is: without room to grow.
         if (!own.isEmpty())
-            it->dates = Dates(own.cbegin(), own.cend());
+            record.marriages = Dates(own.cbegin(), own.cend());
+        for (const qint64 date : {record.birth, record.death}) {
+            if (date >= 0)
+                dates.push_back(date);
+        }
         dates.insert(dates.end(), own.cbegin(), own.cend());
-        if (problems.isEmpty())
-            continue;
-        for (const Problem &problem : problems)
+        for (const Problem &problem : std::as_const(problems))
             add(problem);
-        m_owned.insert(it.key(), problems);
+        record.owned = std::move(problems);
     }
     // Sorted first, the counts go in at the end of the map without searching.
     std::sort(dates.begin(), dates.end());
@@ -284,24 +391,29 @@ ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
     QSet<QString> scriptIds;
     for (const QString &id : std::as_const(touched)) {
         const Character *character = find(id);
-        const auto known = m_known.constFind(id);
-        const bool existed = known != m_known.cend();
-        if (existed)
-            scriptIds.insert(known->scriptId);
-        if (existed != bool(character) || (character && (known->fatherId != character->fatherId ||
-                                                         known->motherId != character->motherId)))
+        const int slot = slotOf(id);
+        const Node *before = slot >= 0 && node(slot).present ? &node(slot) : nullptr;
+        if (before)
+            scriptIds.insert(before->scriptId);
+        if (bool(before) != bool(character) ||
+            (character && (idOf(before->father) != character->fatherId ||
+                           idOf(before->mother) != character->motherId)))
             linkChanged.insert(id);
         take(id, character);
         if (character)
-            scriptIds.insert(m_known.constFind(id)->scriptId);
+            scriptIds.insert(node(slotOf(id)).scriptId);
     }
 
     // A record's own problems read only the record and the characters it
     // names, so those who name a touched id are the only others to look at.
     QSet<QString> owners = touched;
+    const auto addOwner = [&](int owner) { owners.insert(node(owner).id); };
     for (const QString &id : std::as_const(touched)) {
-        insertAll(owners, m_children.value(id));
-        insertAll(owners, m_spousedBy.value(id));
+        const int slot = slotOf(id);
+        if (slot < 0)
+            continue;
+        node(slot).children.forEach(addOwner);
+        node(slot).spousedBy.forEach(addOwner);
     }
     for (const QString &owner : std::as_const(owners))
         refreshOwn(owner);
@@ -314,153 +426,195 @@ ProblemChecker::Changes ProblemChecker::recheck(const QStringList &touchedIds)
 }
 
 // Brings the indexes up to date with one record (null once it is gone). Its
-// own problems and dates follow in refreshOwn.
+// own problems and marriage dates follow in refreshOwn.
 void ProblemChecker::take(const QString &id, const Character *character)
 {
-    const auto found = m_known.find(id);
-    const bool wasThere = found != m_known.end();
+    int slot = slotOf(id);
+    const bool wasThere = slot >= 0 && node(slot).present;
     if (!character && !wasThere)
         return;
-    Known before;
-    if (wasThere)
-        before = std::move(*found);
+    if (slot < 0)
+        slot = slotFor(id);
+    Node &self = node(slot);
 
-    Known after;
+    const QString beforeScriptId = self.scriptId;
+    const int beforeFather = self.father;
+    const int beforeMother = self.mother;
+    const SlotGroup beforeSpouses = std::move(self.spouses);
+    const bool wasListed = wasThere && self.living && self.birth >= 0;
+    const qint64 beforeBirth = self.birth;
+    const qint64 beforeDeath = self.death;
+
+    QString afterScriptId;
+    int afterFather = -1;
+    int afterMother = -1;
+    SlotGroup afterSpouses;
     if (character) {
-        after.record = character;
-        after.scriptId = scriptId(*character);
-        after.fatherId = character->fatherId;
-        after.motherId = character->motherId;
-        // Shared with the record unless it has blanks or repeats to drop.
-        after.spouseIds = character->spouseIds;
-        for (qsizetype i = 0; i < after.spouseIds.size(); ++i) {
-            const QString &spouseId = after.spouseIds.at(i);
-            if (spouseId.isEmpty() || after.spouseIds.indexOf(spouseId) < i)
-                after.spouseIds.removeAt(i--);
+        afterScriptId = scriptId(*character);
+        if (!character->fatherId.isEmpty())
+            afterFather = slotFor(character->fatherId);
+        if (!character->motherId.isEmpty())
+            afterMother = slotFor(character->motherId);
+        for (const QString &spouseId : character->spouseIds) {
+            if (spouseId.isEmpty())
+                continue;
+            const int spouse = slotFor(spouseId);
+            if (!afterSpouses.contains(spouse))
+                afterSpouses.append(spouse);
         }
-        after.birth = GameCalendar::dateValue(character->birth);
-        after.death = GameCalendar::dateValue(character->death);
-        after.birthGiven = !character->birth.isEmpty();
-        after.living = character->death.isEmpty();
-        after.female = character->sex == femaleSex;
-        after.dates = before.dates;
     }
 
-    relink(m_children, id, parentsOf(before.fatherId, before.motherId),
-           parentsOf(after.fatherId, after.motherId));
-    relink(m_spousedBy, id, before.spouseIds, after.spouseIds);
+    // Moves this slot in the reverse indexes from the targets it named to
+    // those it names. Targets are given back only once every link is made.
+    QVarLengthArray<int, 4> unlinked;
+    const auto relink = [&](SlotGroup Node::*index, const auto &before, const auto &after) {
+        before.forEach([&](int target) {
+            if (!after.contains(target)) {
+                (node(target).*index).removeOne(slot);
+                unlinked.append(target);
+            }
+        });
+        after.forEach([&](int target) {
+            if (!before.contains(target))
+                (node(target).*index).append(slot);
+        });
+    };
+    SlotGroup parentsBefore;
+    SlotGroup parentsAfter;
+    for (const auto &[father, mother, parents] :
+         {std::tuple(beforeFather, beforeMother, &parentsBefore),
+          std::tuple(afterFather, afterMother, &parentsAfter)}) {
+        if (father >= 0)
+            parents->append(father);
+        if (mother >= 0 && mother != father)
+            parents->append(mother);
+    }
+    relink(&Node::children, parentsBefore, parentsAfter);
+    relink(&Node::spousedBy, beforeSpouses, afterSpouses);
 
-    if (wasThere && (!character || before.scriptId != after.scriptId))
-        removeScriptId(before.scriptId, id);
-    if (character && (!wasThere || before.scriptId != after.scriptId))
-        addScriptId(after.scriptId, id);
+    if (wasThere && (!character || beforeScriptId != afterScriptId))
+        removeScriptId(beforeScriptId, id);
+    if (character && (!wasThere || beforeScriptId != afterScriptId))
+        addScriptId(afterScriptId, id);
+    // A report of old age names the script id: it is made again with the new one.
+    if (self.oldAlive && (!character || beforeScriptId != afterScriptId)) {
+        remove(oldAliveProblem(id, beforeScriptId));
+        self.oldAlive = false;
+    }
 
-    const bool wasListed = wasThere && before.living && before.birth >= 0;
-    const bool listed = character && after.living && after.birth >= 0;
-    if (wasListed && (!listed || before.birth != after.birth)) {
-        auto it = m_livingByBirth.find(before.birth);
-        it->removeOne(id);
+    const qint64 afterBirth = character ? GameCalendar::dateValue(character->birth) : -1;
+    const qint64 afterDeath = character ? GameCalendar::dateValue(character->death) : -1;
+    // A full pass counts every record's dates at once.
+    if (!m_fullPass && (beforeBirth != afterBirth || beforeDeath != afterDeath)) {
+        countDate(beforeBirth, -1);
+        countDate(beforeDeath, -1);
+        countDate(afterBirth, +1);
+        countDate(afterDeath, +1);
+    }
+    const bool listed = character && character->death.isEmpty() && afterBirth >= 0;
+    if (wasListed && (!listed || beforeBirth != afterBirth)) {
+        auto it = m_livingByBirth.find(beforeBirth);
+        it->removeOne(slot);
         if (it->isEmpty())
             m_livingByBirth.erase(it);
     }
-    if (listed && (!wasListed || before.birth != after.birth))
-        m_livingByBirth[after.birth].append(id);
+    if (listed && (!wasListed || beforeBirth != afterBirth))
+        m_livingByBirth[afterBirth].append(slot);
 
     if (character) {
-        if (wasThere)
-            *found = std::move(after);
-        else
-            m_known.emplace(id, std::move(after));
-        return;
-    }
-    const auto owned = m_owned.find(id);
-    if (owned != m_owned.end()) {
-        for (const Problem &problem : std::as_const(*owned))
+        self.present = true;
+        self.record = character;
+        self.scriptId = afterScriptId;
+        self.father = afterFather;
+        self.mother = afterMother;
+        self.spouses = std::move(afterSpouses);
+        self.birth = afterBirth;
+        self.death = afterDeath;
+        self.birthGiven = !character->birth.isEmpty();
+        self.living = character->death.isEmpty();
+        self.female = character->sex == femaleSex;
+    } else {
+        for (const Problem &problem : std::as_const(self.owned))
             remove(problem);
-        m_owned.erase(owned);
+        countDates(self.marriages, -1);
+        // Whoever names the id still finds it, as one no record has.
+        Node named;
+        named.id = self.id;
+        named.children = std::move(self.children);
+        named.spousedBy = std::move(self.spousedBy);
+        self = std::move(named);
     }
-    countDates(before.dates, -1);
-    m_known.erase(found);
+    for (const int target : unlinked)
+        releaseIfUnused(target);
+    if (!character)
+        releaseIfUnused(slot);
 }
 
 void ProblemChecker::refreshOwn(const QString &id)
 {
-    const auto known = m_known.find(id);
+    const int slot = slotOf(id);
     const Character *character = find(id);
-    if (known == m_known.end() || !character)
+    if (slot < 0 || !node(slot).present || !character)
         return;
+    Node &own = node(slot);
 
-    Dates dates;
-    QList<Problem> problems = ownProblems(id, *character, *known, &dates);
-    const auto owned = m_owned.find(id);
-    const bool had = owned != m_owned.end();
-    if (had ? problems != *owned : !problems.isEmpty()) {
-        if (had) {
-            for (const Problem &problem : std::as_const(*owned))
-                remove(problem);
-            m_owned.erase(owned);
-        }
+    Dates marriages;
+    QList<Problem> problems = ownProblems(slot, *character, &marriages);
+    if (problems != own.owned) {
+        for (const Problem &problem : std::as_const(own.owned))
+            remove(problem);
         for (const Problem &problem : std::as_const(problems))
             add(problem);
-        if (!problems.isEmpty())
-            m_owned.insert(id, std::move(problems));
+        own.owned = std::move(problems);
     }
-    if (dates != known->dates) {
-        countDates(known->dates, -1);
-        countDates(dates, +1);
-        known->dates = Dates(dates.cbegin(), dates.cend());
+    if (marriages != own.marriages) {
+        countDates(own.marriages, -1);
+        countDates(marriages, +1);
+        own.marriages = Dates(marriages.cbegin(), marriages.cend());
     }
 }
 
 // Reads the record itself and, for the characters it names, only what the
 // checker keeps of them.
-QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &character,
-                                           const Known &own, Dates *dates) const
+QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
+                                           Dates *marriages) const
 {
+    const Node &own = node(slot);
+    const QString &id = own.id;
     const QString &self = own.scriptId;
     QList<Problem> problems;
-    const auto report = [&](Kind kind, QStringList ids, QStringList details) {
-        problems.append(Problem{kind, std::move(ids), std::move(details)});
-    };
-    // The problems of this record alone share one list of ids.
-    QStringList alone;
-    const auto onlySelf = [&]() -> const QStringList & {
-        if (alone.isEmpty())
-            alone = QStringList{id}; // exactly one entry's room
-        return alone;
+    const auto report = [&](Kind kind, std::initializer_list<QString> ids,
+                            std::initializer_list<QString> details) {
+        problems.append(Problem(kind, ids, details));
     };
 
     if (self.contains(QLatin1Char('.'))) {
-        report(Kind::DotInScriptId, onlySelf(), {self});
+        report(Kind::DotInScriptId, {id}, {self});
     }
     if (character.name.trimmed().isEmpty())
-        report(Kind::EmptyName, onlySelf(), {self});
+        report(Kind::EmptyName, {id}, {self});
 
     const auto dateOf = [&](const QString &text, qint64 value, bool isBirth) {
         if (text.isEmpty())
             return GameCalendar::invalid;
-        if (value == GameCalendar::invalid) {
-            report(Kind::InvalidDate, onlySelf(),
-                   {isBirth ? m_words.birth : m_words.death, text, self});
-        } else {
-            dates->append(value);
-        }
+        if (value == GameCalendar::invalid)
+            report(Kind::InvalidDate, {id}, {isBirth ? m_words.birth : m_words.death, text, self});
         return value;
     };
     const qint64 birth = dateOf(character.birth, own.birth, true);
     const qint64 death = dateOf(character.death, own.death, false);
     if (birth >= 0 && death >= 0) {
         if (death < birth) {
-            report(Kind::DeathBeforeBirth, onlySelf(), {self, character.death, character.birth});
+            report(Kind::DeathBeforeBirth, {id}, {self, character.death, character.birth});
         } else if (death > birth + GameCalendar::years(110)) {
-            report(Kind::OldAtDeath, onlySelf(), {self});
+            report(Kind::OldAtDeath, {id}, {self});
         }
     }
 
     const auto unknown = [&](const QString &other, const QString &role) {
         if (m_outside.contains(other))
             return;
-        report(Kind::UnknownReference, onlySelf(), {self, other, role});
+        report(Kind::UnknownReference, {id}, {self, other, role});
     };
 
     for (const bool isFather : {true, false}) {
@@ -468,7 +622,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         if (parentId.isEmpty())
             continue;
         const auto role = [this, isFather] { return isFather ? m_words.father : m_words.mother; };
-        const Known *parent = known(parentId);
+        const Node *parent = known(parentId);
         if (!parent) {
             unknown(parentId, role());
             continue;
@@ -514,11 +668,11 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         }
     }
     if (educations.size() > 1) {
-        report(Kind::TwoEducations, onlySelf(), {self, educations.join(QStringLiteral(", "))});
+        report(Kind::TwoEducations, {id}, {self, educations.join(QStringLiteral(", "))});
     }
     for (auto it = grades.cbegin(); it != grades.cend(); ++it) {
         if (it->size() > 1) {
-            report(Kind::TwoCongenitalGrades, onlySelf(),
+            report(Kind::TwoCongenitalGrades, {id},
                    {self, it.key(), it->join(QStringLiteral(", "))});
         }
     }
@@ -527,13 +681,13 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
         const QString &spouseId = character.spouseIds.at(i);
         if (spouseId.isEmpty() || character.spouseIds.indexOf(spouseId) < i)
             continue;
-        const Known *spouse = known(spouseId);
+        const Node *spouse = known(spouseId);
         if (!spouse) {
             unknown(spouseId, m_words.spouse);
             continue;
         }
         const auto other = [spouse] { return spouse->scriptId; };
-        const bool mutual = spouse->spouseIds.contains(id);
+        const bool mutual = spouse->spouses.contains(slot);
         if (!mutual) {
             report(Kind::OneSidedMarriage, {id, spouseId}, {self, other()});
         }
@@ -550,7 +704,7 @@ QList<Problem> ProblemChecker::ownProblems(const QString &id, const Character &c
                 ? std::max(birth, spouseBirth) + GameCalendar::years(16)
                 : GameCalendar::dateValue(date());
         if (married >= 0)
-            dates->append(married);
+            marriages->append(married);
 
         // Both blocks of a mutual marriage carry the date; report it once.
         if (mutual && spouseId < id)
@@ -588,14 +742,20 @@ void ProblemChecker::addScriptId(const QString &scriptId, const QString &id)
         return;
     }
     const auto holder = m_scriptIdHolder.find(scriptId);
-    if (holder == m_scriptIdHolder.end()) {
-        m_scriptIdHolder.insert(scriptId, id);
+    QString holderId;
+    if (holder != m_scriptIdHolder.end()) {
+        holderId = *holder;
+        m_scriptIdHolder.erase(holder);
+    } else if (scriptId != id && holdsOwnId(scriptId)) {
+        holderId = scriptId;
+    } else {
+        if (scriptId != id)
+            m_scriptIdHolder.insert(scriptId, id);
         return;
     }
     IdGroup &group = m_sharedScriptIds[scriptId];
-    group.append(*holder);
+    group.append(holderId);
     group.append(id);
-    m_scriptIdHolder.erase(holder);
 }
 
 void ProblemChecker::removeScriptId(const QString &scriptId, const QString &id)
@@ -610,9 +770,17 @@ void ProblemChecker::removeScriptId(const QString &scriptId, const QString &id)
     shared->removeOne(id);
     if (shared->size() > 1)
         return;
-    if (shared->size() == 1)
+    if (shared->size() == 1 && shared->first() != scriptId)
         m_scriptIdHolder.insert(scriptId, shared->first());
     m_sharedScriptIds.erase(shared);
+}
+
+// Whether the record of the id `scriptId` has it as its script id, which
+// then needs no entry of its own among the holders.
+bool ProblemChecker::holdsOwnId(const QString &scriptId) const
+{
+    const int slot = slotOf(scriptId);
+    return slot >= 0 && node(slot).present && node(slot).scriptId == scriptId;
 }
 
 void ProblemChecker::refreshDuplicate(const QString &scriptId)
@@ -658,8 +826,8 @@ void ProblemChecker::dropCycle(const QString &key)
     if (found == m_cycles.end())
         return;
     remove(*found);
-    for (const QString &member : std::as_const(found->characterIds))
-        m_cycleOf.remove(member);
+    for (auto member = found->idsBegin(); member != found->idsEnd(); ++member)
+        m_cycleOf.remove(*member);
     m_cycles.erase(found);
 }
 
@@ -670,7 +838,8 @@ QStringList ProblemChecker::cycleThrough(const QString &id) const
     const Character *start = find(id);
     // No one on a loop is without a child: spares the walk up the ancestry
     // of every new or relinked child.
-    if (!start || !m_children.contains(id))
+    const int startSlot = slotOf(id);
+    if (!start || startSlot < 0 || node(startSlot).children.isEmpty())
         return {};
     QSet<QString> ancestors;
     QStringList stack;
@@ -697,12 +866,16 @@ QStringList ProblemChecker::cycleThrough(const QString &id) const
     stack = {id};
     while (!stack.isEmpty()) {
         const QString current = stack.takeLast();
-        for (const QString &child : m_children.value(current)) {
+        const int slot = slotOf(current);
+        if (slot < 0)
+            continue;
+        node(slot).children.forEach([&](int childSlot) {
+            const QString &child = node(childSlot).id;
             if (ancestors.contains(child) && !group.contains(child)) {
                 group.insert(child);
                 stack.append(child);
             }
-        }
+        });
     }
     QStringList members(group.cbegin(), group.cend());
     std::sort(members.begin(), members.end());
@@ -718,7 +891,9 @@ void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QStr
         const QString key = m_cycleOf.value(id);
         if (key.isEmpty())
             continue;
-        insertAll(seeds, m_cycles.value(key).characterIds);
+        const Problem cycle = m_cycles.value(key);
+        std::for_each(cycle.idsBegin(), cycle.idsEnd(),
+                      [&](const QString &member) { seeds.insert(member); });
         dropCycle(key);
     }
     for (const QString &seed : std::as_const(seeds)) {
@@ -742,7 +917,7 @@ void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QStr
         if (key.isEmpty() || linkChanged.contains(id))
             continue;
         const auto found = m_cycles.find(key);
-        const Problem after = cycleProblem(found->characterIds);
+        const Problem after = cycleProblem(found->characterIds());
         replace(&*found, &after);
         *found = after;
     }
@@ -751,25 +926,14 @@ void ProblemChecker::refreshCycles(const QSet<QString> &touched, const QSet<QStr
 void ProblemChecker::findAllCycles()
 {
     // Tarjan's strongly connected components, without recursion, over the
-    // records numbered in one walk of the index.
-    const size_t count = size_t(m_known.size());
-    std::vector<const QString *> ids;
-    ids.reserve(count);
-    for (auto it = m_known.begin(); it != m_known.end(); ++it) {
-        it->slot = int(ids.size());
-        ids.push_back(&it.key());
-    }
-    const auto slotOf = [&](const QString &id) {
-        if (id.isEmpty())
-            return -1;
-        const auto known = m_known.constFind(id);
-        return known != m_known.cend() ? known->slot : -1;
-    };
+    // slots of the records.
+    const size_t count = size_t(m_nodeCount);
+    const auto recordSlot = [&](int slot) { return slot >= 0 && node(slot).present ? slot : -1; };
     std::vector<std::array<int, 2>> parents(count);
-    size_t node = 0;
-    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it, ++node) {
-        parents[node][0] = slotOf(it->fatherId);
-        parents[node][1] = it->motherId != it->fatherId ? slotOf(it->motherId) : -1;
+    for (int slot = 0; slot < m_nodeCount; ++slot) {
+        const Node &child = node(slot);
+        parents[slot][0] = recordSlot(child.father);
+        parents[slot][1] = child.mother != child.father ? recordSlot(child.mother) : -1;
     }
 
     std::vector<int> order(count, -1);
@@ -812,7 +976,7 @@ void ProblemChecker::findAllCycles()
             for (auto it = first; it != stack.end(); ++it) {
                 onStack[*it] = false;
                 if (loop)
-                    members.append(*ids[*it]);
+                    members.append(node(*it).id);
             }
             stack.erase(first, stack.end());
             if (loop) {
@@ -827,40 +991,39 @@ void ProblemChecker::refreshOldAlive(const QSet<QString> &touched)
 {
     // Alive and over 110 at the latest date: born more than 110 years before it.
     const qint64 limit = m_dates.isEmpty() ? noLimit : m_dates.lastKey() - GameCalendar::years(110);
-    QSet<QString> candidates = touched;
+    std::vector<int> candidates;
+    for (const QString &id : touched) {
+        const int slot = slotOf(id);
+        if (slot >= 0)
+            candidates.push_back(slot);
+    }
     if (limit != m_oldBirthLimit) {
         const qint64 from = std::min(limit, m_oldBirthLimit);
         const qint64 to = std::max(limit, m_oldBirthLimit);
         for (auto it = m_livingByBirth.lowerBound(from);
              it != m_livingByBirth.cend() && it.key() < to; ++it)
-            insertAll(candidates, *it);
+            candidates.insert(candidates.end(), it->cbegin(), it->cend());
         m_oldBirthLimit = limit;
     }
-    for (const QString &id : std::as_const(candidates)) {
-        const auto known = m_known.constFind(id);
+    for (const int slot : std::as_const(candidates)) {
+        Node &record = node(slot);
         const bool old =
-            known != m_known.cend() && known->living && known->birth >= 0 && known->birth < limit;
-        const auto found = m_oldAlive.find(id);
-        const bool had = found != m_oldAlive.end();
+            record.present && record.living && record.birth >= 0 && record.birth < limit;
         if (!old) {
-            if (had) {
-                remove(oldAliveProblem(id, *found));
-                m_oldAlive.erase(found);
+            if (record.oldAlive) {
+                remove(oldAliveProblem(record.id, record.scriptId));
+                record.oldAlive = false;
             }
             continue;
         }
-        if (had && *found == known->scriptId)
+        // take() withdraws the report when the script id changes.
+        if (record.oldAlive)
             continue;
-        if (had) {
-            remove(oldAliveProblem(id, *found));
-            *found = known->scriptId;
-        } else {
-            m_oldAlive.insert(id, known->scriptId);
-        }
+        record.oldAlive = true;
         if (m_fullPass)
             ++m_warnings; // a full pass hands out no changes to make it for
         else
-            add(oldAliveProblem(id, known->scriptId));
+            add(oldAliveProblem(record.id, record.scriptId));
     }
 }
 
@@ -873,14 +1036,15 @@ QList<Problem> ProblemChecker::problems() const
 {
     QList<Problem> all;
     all.reserve(m_errors + m_warnings);
-    for (const QList<Problem> &owned : m_owned)
-        all.append(owned);
+    forEachNode([&](int, const Node &record) {
+        all.append(record.owned);
+        if (record.oldAlive)
+            all.append(oldAliveProblem(record.id, record.scriptId));
+    });
     for (const QHash<QString, Problem> *group : {&m_duplicates, &m_cycles}) {
         for (const Problem &problem : *group)
             all.append(problem);
     }
-    for (auto it = m_oldAlive.cbegin(); it != m_oldAlive.cend(); ++it)
-        all.append(oldAliveProblem(it.key(), it.value()));
     std::sort(all.begin(), all.end());
     return all;
 }

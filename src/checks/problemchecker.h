@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <memory>
+#include <vector>
+
 // Keeps the problems of a set of characters current. checkAll() looks at
 // everything; recheck() takes the ids of the records an edit changed and
 // looks again only at what those records can affect, with the same result as
@@ -54,25 +57,62 @@ private:
     // A QList: as a QVarLengthArray, dates copied from one record's state to
     // the next leaked once they outgrew the inline room (LeakSanitizer, Qt 6.4).
     using Dates = QList<qint64>;
-    // Most ids have one or two others in each index: kept inline, unallocated.
     using IdGroup = QVarLengthArray<QString, 2>;
 
-    // What the checker last saw of one record.
-    struct Known
+    // A few slots in no particular order. Most have one or two, kept inline.
+    class SlotGroup
     {
-        const Character *record = nullptr; // looked up through the map outside checkAll()
-        QString scriptId;
-        QString fatherId;
-        QString motherId;
-        QStringList spouseIds; // without repeats
-        qint64 birth = -1;     // GameCalendar::dateValue, or invalid
-        qint64 death = -1;
+    public:
+        bool isEmpty() const { return m_first < 0; }
+        bool contains(int slot) const;
+        void append(int slot);
+        void removeOne(int slot);
+        template <typename Visit> void forEach(Visit visit) const
+        {
+            if (m_first >= 0)
+                visit(m_first);
+            if (m_second >= 0)
+                visit(m_second);
+            if (m_rest) {
+                for (const int slot : *m_rest)
+                    visit(slot);
+            }
+        }
+
+    private:
+        int m_first = -1;
+        int m_second = -1;
+        std::unique_ptr<std::vector<int>> m_rest; // only while there are more than two
+    };
+
+    // One id the checker has met: a record's, or one that a record names.
+    // Each has a slot, its index in the node table, for as long as anything
+    // refers to it.
+    struct Node
+    {
+        QString id;
+        // What the checker last saw of the record, while there is one.
+        bool present = false;
         bool birthGiven = false;
         bool living = false; // no death date
         bool female = false;
-        int slot = -1; // scratch for the loop search of checkAll()
-        // The dates the record's block writes.
-        Dates dates;
+        bool oldAlive = false; // reported as old and alive, under scriptId
+        int father = -1;       // slots, or -1
+        int mother = -1;
+        const Character *record = nullptr; // looked up through the map outside checkAll()
+        QString scriptId;
+        SlotGroup spouses; // without repeats
+        qint64 birth = -1; // GameCalendar::dateValue, or invalid
+        qint64 death = -1;
+        // The marriage dates the record's block writes; its birth and death
+        // are counted from the fields above.
+        Dates marriages;
+        // The problems that come from the record's own fields and the
+        // characters it names.
+        QList<Problem> owned;
+        // Who names this id as father or mother, and who names it as spouse.
+        SlotGroup children;
+        SlotGroup spousedBy;
     };
 
     struct TraitInfo
@@ -82,10 +122,29 @@ private:
         QString family; // beauty, intellect, ... for graded congenital traits
     };
 
+    int slotOf(const QString &id) const;
+    void indexSlot(int slot);
+    void unindexSlot(int slot);
+    void reserveSlots(size_t count);
+    int slotFor(const QString &id);
+    Node &node(int slot) { return m_chunks[size_t(slot) >> chunkBits][slot & chunkMask]; }
+    const Node &node(int slot) const
+    {
+        return m_chunks[size_t(slot) >> chunkBits][slot & chunkMask];
+    }
+    QString idOf(int slot) const { return slot >= 0 ? node(slot).id : QString(); }
+    void releaseIfUnused(int slot);
+    template <typename Visit> void forEachNode(Visit visit) const
+    {
+        for (int slot = 0; slot < m_nodeCount; ++slot)
+            visit(slot, node(slot));
+    }
+
     const Character *find(const QString &id) const;
-    const Known *known(const QString &id) const;
+    const Node *known(const QString &id) const;
     QString nameOf(const QString &id) const;
     TraitInfo traitInfo(const QString &key) const;
+    void countDate(qint64 date, int step);
     void countDates(const Dates &dates, int step);
     void add(const Problem &problem);
     void remove(const Problem &problem);
@@ -93,10 +152,10 @@ private:
 
     void take(const QString &id, const Character *character);
     void refreshOwn(const QString &id);
-    QList<Problem> ownProblems(const QString &id, const Character &character, const Known &own,
-                               Dates *dates) const;
+    QList<Problem> ownProblems(int slot, const Character &character, Dates *dates) const;
     void addScriptId(const QString &scriptId, const QString &id);
     void removeScriptId(const QString &scriptId, const QString &id);
+    bool holdsOwnId(const QString &scriptId) const;
     void refreshDuplicate(const QString &scriptId);
     void refreshCycles(const QSet<QString> &touched, const QSet<QString> &linkChanged);
     void findAllCycles();
@@ -112,16 +171,21 @@ private:
     QSet<QString> m_outside;
 
     bool m_fullPass = false;
-    QHash<QString, Known> m_known;
-    // The problems that come from a record's own fields and the characters it
-    // names, for the records that have any.
-    QHash<QString, QList<Problem>> m_owned;
-    // Who names an id as father or mother, and who names it as spouse.
-    QHash<QString, IdGroup> m_children;
-    QHash<QString, IdGroup> m_spousedBy;
+    // The nodes live in chunks that never move, so that a reference to one
+    // stays good while others are added.
+    static constexpr int chunkBits = 10;
+    static constexpr int chunkMask = (1 << chunkBits) - 1;
+    std::vector<std::unique_ptr<Node[]>> m_chunks;
+    int m_nodeCount = 0;
+    std::vector<int> m_freeSlots;
+    // The slots by id: open addressing over the ids the nodes hold, with
+    // linear probing and at least half the buckets free (-1).
+    std::vector<int> m_slotBuckets;
+    size_t m_indexedSlots = 0;
 
     // Who has a script id: most have it alone, and only the others need a
-    // group of their own.
+    // group of their own. A record whose script id is its own id holds it
+    // without an entry; the holder of any other script id is named here.
     QHash<QString, QString> m_scriptIdHolder;
     QHash<QString, IdGroup> m_sharedScriptIds;
     QHash<QString, Problem> m_duplicates;
@@ -133,11 +197,9 @@ private:
 
     // Every date the text carries, counted, for the latest one.
     QMap<qint64, int> m_dates;
-    QMap<qint64, IdGroup> m_livingByBirth;
+    // The slots of the living, by birth.
+    QMap<qint64, QList<int>> m_livingByBirth;
     qint64 m_oldBirthLimit;
-    // Who is reported as old and alive, with the script id the report names:
-    // the problem itself is made again whenever it is handed out.
-    QHash<QString, QString> m_oldAlive;
 
     // The words problems name, translated once for each pass rather than
     // once for each problem, which then shares them.

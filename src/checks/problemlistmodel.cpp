@@ -75,7 +75,7 @@ QVariant ProblemListModel::data(const QModelIndex &index, int role) const
     case SeverityRole:
         return QVariant::fromValue(problem.severity());
     case CharacterIdsRole:
-        return problem.characterIds;
+        return problem.characterIds();
     case ScriptIdsRole:
         return scriptIds(problem);
     default:
@@ -96,11 +96,11 @@ QHash<int, QByteArray> ProblemListModel::roleNames() const
 QStringList ProblemListModel::scriptIds(const Problem &problem) const
 {
     QStringList ids;
-    ids.reserve(problem.characterIds.size());
-    for (const QString &id : problem.characterIds) {
+    ids.reserve(problem.idCount());
+    for (auto id = problem.idsBegin(); id != problem.idsEnd(); ++id) {
         // A reference to nothing names an id no record has: show it as written.
-        const Character *character = m_characters.value(id);
-        ids << (character ? ::scriptId(*character) : id);
+        const Character *character = m_characters.value(*id);
+        ids << (character ? ::scriptId(*character) : *id);
     }
     return ids;
 }
