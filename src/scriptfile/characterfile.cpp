@@ -38,6 +38,18 @@ public:
         traits.insert(written, key);
         return key;
     }
+    // One list for each set of traits records have alike, most records
+    // sharing theirs with others.
+    QStringList traitList(const QStringList &list)
+    {
+        if (list.isEmpty())
+            return list;
+        const auto found = traitLists.constFind(list);
+        if (found != traitLists.cend())
+            return *found;
+        traitLists.insert(list, list);
+        return list;
+    }
 
 private:
     QString shared(QStringView written, const ScriptNode &node, bool key)
@@ -54,6 +66,7 @@ private:
     const ScriptDocument &doc;
     QHash<QStringView, QString> values;
     QHash<QStringView, QString> traits;
+    QHash<QStringList, QStringList> traitLists;
 };
 
 bool isYes(const ScriptDocument &doc, const ScriptNode &node)
@@ -119,6 +132,7 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
                 character->traits.append(traitKey);
         }
     }
+    character->traits = shared.traitList(character->traits);
 }
 
 // The first byte that is not UTF-8, or -1.
