@@ -43,10 +43,6 @@ bool isAsRead(const Character &record)
     return fingerprintOf(record) == record.source->fingerprint;
 }
 
-} // namespace
-
-namespace {
-
 constexpr int linesWithEnds = 16;
 enum LineEnd : quint32 { NoLine = 0, CharacterFirst = 1, CharacterSecond = 2 };
 

@@ -223,14 +223,7 @@ Character CharacterFile::asRead(const CharacterSource &source)
 {
     Character read;
     const ScriptDocument doc = ScriptDocument::parse(source.text);
-    // The character's block is the last top-level statement of its text;
-    // anything before it rode along.
-    qint32 block = -1;
-    for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
-        if (doc.isAssignment(doc.nodes.at(i)) && doc.nodes.at(i).isBlock())
-            block = i;
-    }
-    if (block >= 0) {
+    if (const qint32 block = doc.lastTopLevelBlock(); block >= 0) {
         SharedValues shared(doc);
         const ScriptNode &node = doc.nodes.at(block);
         const QString written = shared.key(node);

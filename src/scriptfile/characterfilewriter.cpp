@@ -64,13 +64,8 @@ public:
         , map(map)
         , doc(ScriptDocument::parse(character.source->text))
         , lineEnding(character.source->lineEnding)
-    {
-        for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
-            const ScriptNode &node = doc.nodes.at(i);
-            if (doc.isAssignment(node) && node.isBlock())
-                block = i;
-        }
-    }
+        , block(doc.lastTopLevelBlock())
+    {}
 
     QString result()
     {
@@ -474,11 +469,7 @@ QString readCharacterText(const Character &character, const CharacterMap &map,
         return edited;
     // Find the brace and the comment again in the edited text.
     const ScriptDocument doc = ScriptDocument::parse(edited);
-    qint32 block = -1;
-    for (qint32 i = doc.firstTopLevel; i >= 0; i = doc.nodes.at(i).nextSibling) {
-        if (doc.isAssignment(doc.nodes.at(i)) && doc.nodes.at(i).isBlock())
-            block = i;
-    }
+    const qint32 block = doc.lastTopLevelBlock();
     if (block < 0)
         return edited;
     const ScriptNode &n = doc.nodes.at(block);

@@ -317,3 +317,13 @@ QList<QStringView> ScriptDocument::comments() const
     }
     return found;
 }
+
+qint32 ScriptDocument::lastTopLevelBlock() const
+{
+    qint32 block = -1;
+    for (qint32 i = firstTopLevel; i >= 0; i = nodes.at(i).nextSibling) {
+        if (isAssignment(nodes.at(i)) && nodes.at(i).isBlock())
+            block = i;
+    }
+    return block;
+}

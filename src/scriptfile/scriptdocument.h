@@ -84,6 +84,10 @@ public:
         return node.hasKey() && node.opEnd - node.opStart == 1 && text.at(node.opStart) == u'=';
     }
 
+    // The last top-level "key = { ... }" statement, or -1: in a character's
+    // text, its block (whatever came before it rode along).
+    qint32 lastTopLevelBlock() const;
+
     // Every comment, '#' included, in text order.
     QList<QStringView> comments() const;
 
