@@ -68,10 +68,10 @@ void printFigures()
         malloc_stats();
 }
 
-int childBare(int argc, char **argv)
+// Shows a window that stands for what a program shows, and measures once
+// it has painted.
+int measureShown(QWidget &window)
 {
-    QApplication app(argc, argv);
-    QWidget window;
     window.resize(857, 563);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -79,6 +79,13 @@ int childBare(int argc, char **argv)
     QTest::qWait(200);
     printFigures();
     return 0;
+}
+
+int childBare(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    return measureShown(window);
 }
 
 int childThemed(int argc, char **argv)
@@ -89,13 +96,7 @@ int childThemed(int argc, char **argv)
     auto *editor = new QPlainTextEdit(frame.contentParent());
     editor->setPlainText(QStringLiteral("1 = {\n\tname = \"Name\"\n\tdynasty = 1\n}\n"));
     frame.setContent(editor);
-    frame.resize(857, 563);
-    frame.show();
-    if (!QTest::qWaitForWindowExposed(&frame))
-        return 1;
-    QTest::qWait(200);
-    printFigures();
-    return 0;
+    return measureShown(frame);
 }
 
 // The file, when there is one, was written by the parent: this process
