@@ -20,7 +20,7 @@
 // For profiling one case on its own: --write N PATH writes the family file
 // of N characters, and --child file N PATH measures the window that opens it
 // (with DYNAST_BENCH_ARENAS=1 it also lists the heap of each malloc arena on
-// stderr).
+// stderr, with DYNAST_BENCH_MAPS=1 every mapping and what of it is resident).
 
 #include "support/benchwindow.h"
 
@@ -66,6 +66,12 @@ void printFigures()
     // Which thread's heap holds what: glibc's figures for each of its arenas.
     if (qEnvironmentVariableIntValue("DYNAST_BENCH_ARENAS") == 1)
         malloc_stats();
+    // What is resident beside the heap: each mapping's share, for profiling.
+    if (qEnvironmentVariableIntValue("DYNAST_BENCH_MAPS") == 1) {
+        QFile maps(QStringLiteral("/proc/self/smaps"));
+        if (maps.open(QIODevice::ReadOnly | QIODevice::Text))
+            std::fputs(maps.readAll().constData(), stderr);
+    }
 }
 
 // Shows a window that stands for what a program shows, and measures once

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -118,6 +120,38 @@ int childBare(int argc, char *argv[], const QSize &size)
     return status;
 }
 
+// Two references between the bare window and the program's, shown at the
+// same size: the bare window with one line of text (what finding and loading
+// a font costs: the bare window draws none), and the theme with the frame
+// holding a plain text editor (what Qt, the style sheet and the frame cost).
+int childReference(int argc, char *argv[], const QSize &size, bool themed)
+{
+    QApplication app(argc, argv);
+    QWidget *window = nullptr;
+    QWidget *content = nullptr;
+    std::unique_ptr<QWidget> owner;
+    if (themed) {
+        Startup::applyTheme(app);
+        auto *frame = new WindowFrame;
+        owner.reset(frame);
+        auto *editor = new QPlainTextEdit(frame->contentParent());
+        editor->setPlainText(QStringLiteral("1 = {\n\tname = \"Name\"\n\tdynasty = 1\n}\n"));
+        frame->setContent(editor);
+        window = frame;
+        content = editor;
+    } else {
+        auto *bare = new QMainWindow;
+        owner.reset(bare);
+        bare->setCentralWidget(new QLabel(QStringLiteral("Character sheet")));
+        window = bare;
+        content = bare->centralWidget();
+    }
+    window->resize(size);
+    FirstPaint watcher(window, content);
+    window->show();
+    return app.exec();
+}
+
 // Starts this program as a child in mode, and times it until it reports
 // its first paint; -1 when it never does. The size the child's window had
 // goes to windowSize.
@@ -179,6 +213,10 @@ int main(int argc, char *argv[])
         if (qstrcmp(argv[i + 1], "bare") == 0 && i + 2 < argc &&
             std::sscanf(argv[i + 2], "%dx%d", &width, &height) == 2)
             return childBare(argc, argv, QSize(width, height));
+        if ((qstrcmp(argv[i + 1], "text") == 0 || qstrcmp(argv[i + 1], "themed") == 0) &&
+            i + 2 < argc && std::sscanf(argv[i + 2], "%dx%d", &width, &height) == 2)
+            return childReference(argc, argv, QSize(width, height),
+                                  qstrcmp(argv[i + 1], "themed") == 0);
     }
 
     Bench::Application app(argc, argv, "bench_startup", {1}, {1});
@@ -192,6 +230,10 @@ int main(int argc, char *argv[])
     const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     const Bench::Figure bare = startUps(QStringLiteral("bare Qt Widgets window"),
                                         {QStringLiteral("bare"), sizeText}, runs);
+    const Bench::Figure text = startUps(QStringLiteral("bare window with a line of text"),
+                                        {QStringLiteral("text"), sizeText}, runs);
+    const Bench::Figure themed = startUps(QStringLiteral("theme, frame and a text editor"),
+                                          {QStringLiteral("themed"), sizeText}, runs);
     const Bench::Figure program =
         startUps(QStringLiteral("program's window"), {QStringLiteral("program")}, runs);
 
@@ -199,7 +241,7 @@ int main(int argc, char *argv[])
                 qPrintable(QGuiApplication::platformName()));
     std::printf("  %-44s %10s %10s %10s %9s\n", "figure", "min ms", "median ms", "max ms",
                 "x bare");
-    for (const Bench::Figure *figure : {&bare, &program}) {
+    for (const Bench::Figure *figure : {&bare, &text, &themed, &program}) {
         std::printf("  %-44s %10.3f %10.3f %10.3f %9.2f\n", qPrintable(figure->name), figure->min(),
                     figure->median(), figure->max(),
                     bare.median() > 0 ? figure->median() / bare.median() : 0);
