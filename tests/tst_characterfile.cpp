@@ -118,9 +118,9 @@ QString everything(const CharacterFile &file)
                     file.byteOrderMark ? "BOM" : "no BOM"};
     for (const Character &c : file.characters) {
         const CharacterSource &s = *c.source;
-        out << fields(c) << c.fixedScriptId << s.text << fields(CharacterFile::asRead(s))
+        out << fields(c) << c.fixedScriptId << s.text() << fields(CharacterFile::asRead(s))
             << QStringLiteral("%1 %2").arg(s.fingerprint.first).arg(s.fingerprint.second)
-            << s.lineEnding
+            << s.lineEnding()
             << QStringLiteral("%1 %2 %3").arg(s.closeBrace).arg(s.positionStart).arg(s.positionEnd)
             << QStringLiteral("%1 %2 %3").arg(s.hasPosition).arg(s.x).arg(s.y);
     }
@@ -160,6 +160,8 @@ private slots:
     void traitKeys();
     void readingInPiecesGivesTheSame_data();
     void readingInPiecesGivesTheSame();
+    void textBeyondAsciiKeepsItsPlaces_data();
+    void textBeyondAsciiKeepsItsPlaces();
     void decodedTextIsHandedOutBeforeItIsRead_data();
     void decodedTextIsHandedOutBeforeItIsRead();
 };
@@ -190,7 +192,7 @@ void TestCharacterFile::readsFixture()
     QCOMPARE(file.positions.value("normandy_3"), QPointF(300.5, -42));
     // The file's opening comments travel with its first character, its
     // closing ones stay at the end.
-    QVERIFY(file.characters.first().source->text.startsWith("# Normandy and the Artois line"));
+    QVERIFY(file.characters.first().source->text().startsWith("# Normandy and the Artois line"));
     QCOMPARE(file.tail, QStringLiteral("\r\n# end of the Normandy file\r\n"));
 }
 
@@ -351,7 +353,7 @@ void TestCharacterFile::editChangesOnlyItsBlock()
     const Character &edited = registry[target];
     QVERIFY(CharacterFileWriter::isEdited(edited, registry.map));
 
-    const QString block = edited.source->text;
+    const QString block = edited.source->text();
     QVERIFY2(block.contains(crlf(before)), qPrintable(before));
     QString expectedBlock = block;
     expectedBlock.replace(expectedBlock.indexOf(crlf(before)), crlf(before).size(), crlf(after));
@@ -695,6 +697,58 @@ void TestCharacterFile::readingInPiecesGivesTheSame()
     const QString inOne = everything(CharacterFile::fromText(text, 1));
     for (const int pieces : {2, 3, 7, 40})
         QCOMPARE(everything(CharacterFile::fromText(text, pieces)), inOne);
+}
+
+// Letters outside ASCII take more than one byte in the file and, beyond the
+// basic plane, two code units in the text: the places of the brace and of
+// the position comment still fall where they are, saved unchanged, moved,
+// given a place for the first time or edited.
+void TestCharacterFile::textBeyondAsciiKeepsItsPlaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("saved"); // with 930001 at (7, -3) and renamed when asked
+    QTest::addColumn<bool>("rename");
+    const QString before = QStringLiteral("# J\u00e9r\u00f4me, \u6f22 \U0001F600\n");
+    const QString block = QStringLiteral("930001 = {\n\tname = \"\u00c6lfgifu \U0001F451\"\n"
+                                         "\tculture = \u00e6nglisc # \u00fe\n");
+    const QString after = QStringLiteral("930002 = {\n\tname = \u00d0\u00e6g\n}\n");
+    const QString moved = QStringLiteral("\t# dynast: pos 7 -3\n}\n");
+    QTest::newRow("moved") << before + block + QStringLiteral("\t# dynast: pos 1 2\n}\n") + after
+                           << before + block + moved + after << false;
+    QTest::newRow("placed for the first time") << before + block + QStringLiteral("}\n") + after
+                                               << before + block + moved + after << false;
+    QTest::newRow("CR LF") << crlf(before + block + QStringLiteral("}\n") + after)
+                           << crlf(before + block + moved + after) << false;
+    QTest::newRow("renamed and moved")
+        << before + block + QStringLiteral("\t# dynast: pos 1 2\n}\n") + after
+        << before +
+               QString(block).replace(QStringLiteral("\"\u00c6lfgifu \U0001F451\""),
+                                      QStringLiteral("\u00c6lfgifu")) +
+               moved + after
+        << true;
+}
+
+void TestCharacterFile::textBeyondAsciiKeepsItsPlaces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, saved);
+    QFETCH(bool, rename);
+
+    const CharacterFile file = CharacterFile::read(text.toUtf8());
+    QVERIFY(file.ok());
+    Registry registry(file);
+    QCOMPARE(registry["930001"].name, QStringLiteral("\u00c6lfgifu \U0001F451"));
+    // Untouched, the file comes back byte for byte.
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        text.toUtf8());
+
+    if (rename)
+        registry["930001"].name = QStringLiteral("\u00c6lfgifu");
+    QHash<QString, QPointF> places = file.positions;
+    places.insert("930001", QPointF(7, -3));
+    QCOMPARE(CharacterFileWriter::fileBytes(registry.list, registry.map, places, layoutOf(file)),
+             saved.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestCharacterFile)

@@ -276,6 +276,14 @@ void TestPaneEdit::typedEdits_data()
         << QStringList{"name = Brenic", "name = Bren", "name = Tovald", "name = Tove"}
         << QStringList{"updated:character_1,character_3", "character_1.name=Bren",
                        "character_3.name=Tove", "removed:"};
+    // Letters beyond ASCII in the first block: the texts still meet where
+    // the blocks do.
+    QTest::newRow("two blocks edited, one beyond ASCII")
+        << QStringList{"name = Brenic", "name = Br\u00e9nic_\U0001F600", "name = Tovald",
+                       "name = Tove"}
+        << QStringList{"updated:character_1,character_3", "character_1.name=Br\u00e9nic_\U0001F600",
+                       "character_3.name=Tove", "pane~\tname = Br\u00e9nic_\U0001F600\n",
+                       "pane~}\n\ncharacter_3 = {\n\tname = Tove\n"};
     QTest::newRow("edit across a block boundary")
         << QStringList{"add_spouse = normandy_1 }\n}\n\ncharacter_3 = {\n\tname = Tovald",
                        "add_spouse = normandy_1 }\n\tmartial = 3\n}\n\ncharacter_3 = {\n\tname = "

@@ -2,6 +2,7 @@
 #include "characters/scriptwriter.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ class TestScriptText : public QObject
 
 private slots:
     void editsTurnOldTextIntoNew();
+    void fileBlockTakingAnotherSource_data();
+    void fileBlockTakingAnotherSource();
     void isTextMatchesOnlyTheWholeText_data();
     void isTextMatchesOnlyTheWholeText();
     void randomEditsMatchFullRebuild();
@@ -123,6 +126,52 @@ void TestScriptText::editsTurnOldTextIntoNew()
     QCOMPARE(addUpdate.edits.size(), 1);
     QCOMPARE(addUpdate.edits.first().position, beforeAdd.size());
     QCOMPARE(applied(beforeAdd, addUpdate.edits), text.text());
+}
+
+// A file's blocks are their records' texts as read. A record that takes
+// another text (undo and redo of an edit typed into the pane swap them)
+// has its block rewritten from the text it showed, not from the one it has.
+void TestScriptText::fileBlockTakingAnotherSource_data()
+{
+    QTest::addColumn<QString>("lineEnding");
+    QTest::newRow("LF") << QStringLiteral("\n");
+    QTest::newRow("CR LF") << QStringLiteral("\r\n");
+}
+
+void TestScriptText::fileBlockTakingAnotherSource()
+{
+    QFETCH(QString, lineEnding);
+    const auto file = [&](const QString &middle) {
+        return QStringLiteral("# Counts of the march\na_1 = {\n\tname = \u00c1da\n}\n\n"
+                              "%1\nc_3 = {\n\tname = Cyr # the last\n}\n")
+            .arg(middle)
+            .replace(QStringLiteral("\n"), lineEnding);
+    };
+    const QString before = QStringLiteral("b_2 = {\n\tname = Bo\n\tfather = a_1\n}\n");
+    const QString after = QStringLiteral("b_2 = {\n\tname = Bo # typed\n\tfather = a_1\n}\n");
+    CharacterFile read = CharacterFile::fromText(file(before));
+    QVERIFY(read.ok());
+    QList<Character *> characters;
+    CharacterMap map;
+    for (Character &character : read.characters) {
+        characters.append(&character);
+        map.insert(character.id, &character);
+    }
+    ScriptText text;
+    QVERIFY(text.update(characters, map, {}).full);
+    QCOMPARE(text.text(), QString(file(before)).replace(QStringLiteral("\r\n"), "\n"));
+
+    const CharacterFile typed = CharacterFile::fromText(file(after));
+    QVERIFY(typed.ok());
+    Character *second = map.value("b_2");
+    second->source = typed.characters.at(1).source;
+    const QString shown = text.text();
+    const ScriptText::Update update = text.update(characters, map, {second});
+    QVERIFY(!update.full);
+    QCOMPARE(update.edits.size(), 1);
+    QCOMPARE(applied(shown, update.edits), text.text());
+    QCOMPARE(text.text(), QString(file(after)).replace(QStringLiteral("\r\n"), "\n"));
+    QCOMPARE(text.blockAt(1), QString(after).prepend('\n'));
 }
 
 void TestScriptText::isTextMatchesOnlyTheWholeText_data()

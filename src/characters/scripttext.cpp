@@ -2,6 +2,7 @@
 
 #include "characters/scriptwriter.h"
 #include "scriptfile/characterfilewriter.h"
+#include "scriptfile/charactersource.h"
 
 #include <algorithm>
 
@@ -59,13 +60,50 @@ QString ScriptText::blockText(const Character &character, const CharacterMap &ma
     return text;
 }
 
+QString ScriptText::sourceBlock(const CharacterSource &source)
+{
+    QString text = source.text();
+    if (text.contains(QLatin1Char('\r')))
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString ScriptText::blockOf(const Character &character, const CharacterMap &map, Block *held)
+{
+    // An unedited record writes its source's text (characterText() without
+    // a position), which the block need not hold.
+    if (character.source && !CharacterFileWriter::isEdited(character, map)) {
+        *held = {QString(), character.source};
+        return sourceBlock(*character.source);
+    }
+    QString text = blockText(character, map);
+    *held = heldText(text);
+    return text;
+}
+
+QString ScriptText::blockAt(int block) const
+{
+    return textOf(blocks.at(block));
+}
+
+QString ScriptText::text() const
+{
+    QString all;
+    all.reserve(shape().length);
+    for (const Block &block : blocks)
+        all += textOf(block);
+    return all;
+}
+
 void ScriptText::appendBlock(const Character *character, const CharacterMap &map)
 {
     const int block = int(blocks.size());
     order.append(character);
-    blocks.append(blockText(*character, map));
-    lengths.append(int(blocks.last().size()));
-    lineBreaks.append(int(blocks.last().count(QLatin1Char('\n'))));
+    Block held;
+    const QString text = blockOf(*character, map, &held);
+    blocks.append(std::move(held));
+    lengths.append(int(text.size()));
+    lineBreaks.append(int(text.count(QLatin1Char('\n'))));
     positions.insert(character, block);
     indexReferences(block, *character);
 }
@@ -84,7 +122,8 @@ void ScriptText::rebuildAll(const QList<Character *> &characters, const Characte
 bool ScriptText::isText(QStringView text) const
 {
     qsizetype at = 0;
-    for (const QString &block : blocks) {
+    for (const Block &held : blocks) {
+        const QString block = textOf(held);
         if (text.size() - at < block.size() || text.mid(at, block.size()) != block)
             return false;
         at += block.size();
@@ -165,20 +204,24 @@ ScriptText::Update ScriptText::update(const QList<Character *> &characters, cons
     for (int i = 0; i < touched.size(); ++i) {
         const int block = touched.at(i);
         const Character *character = order.at(block);
-        QString after = blockText(*character, map);
-        if (after == blocks.at(block))
+        Block held;
+        const QString after = blockOf(*character, map, &held);
+        const QString before = textOf(blocks.at(block));
+        if (after == before) {
+            blocks[block] = std::move(held);
             continue;
-        result.edits.prepend(minimalEdit(offsets.at(i), blocks.at(block), after));
-        blocks[block] = std::move(after);
-        lengths[block] = int(blocks.at(block).size());
-        lineBreaks[block] = int(blocks.at(block).count(QLatin1Char('\n')));
+        }
+        result.edits.prepend(minimalEdit(offsets.at(i), before, after));
+        blocks[block] = std::move(held);
+        lengths[block] = int(after.size());
+        lineBreaks[block] = int(after.count(QLatin1Char('\n')));
     }
 
     const int known = int(order.size());
     QString appended;
     for (int i = known; i < characters.size(); ++i) {
         appendBlock(characters.at(i), map);
-        appended += blocks.last();
+        appended += textOf(blocks.last());
     }
     if (!appended.isEmpty())
         result.edits.prepend({previousLength, 0, appended});
@@ -193,9 +236,9 @@ void ScriptText::replaceBlocks(int first, int count, const QList<const Character
             const int block = first + i;
             positions.remove(order.at(block));
             order[block] = replacements.at(i);
-            blocks[block] = std::move(texts[i]);
-            lengths[block] = int(blocks.at(block).size());
-            lineBreaks[block] = int(blocks.at(block).count(QLatin1Char('\n')));
+            lengths[block] = int(texts.at(i).size());
+            lineBreaks[block] = int(texts.at(i).count(QLatin1Char('\n')));
+            blocks[block] = heldText(std::move(texts[i]));
         }
         // A record may move between two of the replaced blocks.
         for (int i = 0; i < count; ++i) {
@@ -218,12 +261,14 @@ void ScriptText::replaceBlocks(int first, int count, const QList<const Character
         list = std::move(spliced);
     };
     QList<int> newLengths, newLineBreaks;
-    for (const QString &text : std::as_const(texts)) {
+    QList<Block> newBlocks;
+    for (QString &text : texts) {
         newLengths.append(int(text.size()));
         newLineBreaks.append(int(text.count(QLatin1Char('\n'))));
+        newBlocks.append(heldText(std::move(text)));
     }
     splice(order, replacements);
-    splice(blocks, texts);
+    splice(blocks, newBlocks);
     splice(lengths, newLengths);
     splice(lineBreaks, newLineBreaks);
     for (int block = first + int(replacements.size()); block < order.size(); ++block)

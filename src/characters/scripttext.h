@@ -53,14 +53,15 @@ public:
     Update update(const QList<Character *> &characters, const CharacterMap &map,
                   const QSet<const Character *> &changed);
 
-    QString text() const { return blocks.join(QString()); }
+    QString text() const;
     // Whether text is what text() gives, without putting it together.
     bool isText(QStringView text) const;
 
     // The blocks as the pane shows them, in list order: each one's text and
     // the record it was written from.
     int blockCount() const { return int(blocks.size()); }
-    const QString &blockAt(int block) const { return blocks.at(block); }
+    QString blockAt(int block) const;
+    int blockLength(int block) const { return lengths.at(block); }
     const Character *characterOfBlock(int block) const { return order.at(block); }
     int blockLineBreaks(int block) const { return lineBreaks.at(block); }
     // The block of a record, or -1.
@@ -88,8 +89,25 @@ private:
     void appendBlock(const Character *character, const CharacterMap &map);
     void indexReferences(int block, const Character &character);
 
+    // A block as a file wrote it is not held twice: its record's source
+    // gives it again. The source is kept with it, as the record may take
+    // another one before the block is brought up to date.
+    struct Block
+    {
+        QString text; // null while source gives it
+        std::shared_ptr<const CharacterSource> source;
+    };
+    static QString sourceBlock(const CharacterSource &source);
+    // The block's text, and what of it to hold.
+    static QString blockOf(const Character &character, const CharacterMap &map, Block *held);
+    static Block heldText(QString text) { return {std::move(text), nullptr}; }
+    QString textOf(const Block &block) const
+    {
+        return block.source ? sourceBlock(*block.source) : block.text;
+    }
+
     QList<const Character *> order;
-    QStringList blocks;
+    QList<Block> blocks;
     QList<int> lengths;    // of blocks, kept apart so offsets sum plain ints
     QList<int> lineBreaks; // of blocks
     QHash<const Character *, int> positions;

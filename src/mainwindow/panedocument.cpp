@@ -230,7 +230,7 @@ bool PaneDocument::holds(const ScriptText &script)
     qsizetype at = 0;
     bool afterCr = false;
     for (int i = 0; i < script.blockCount(); ++i) {
-        const QStringView part = script.blockAt(i);
+        const QString part = script.blockAt(i);
         if (part.isEmpty())
             continue;
         qsizetype from = 0;

@@ -222,7 +222,7 @@ qint32 CharacterFile::indexOf(const QString &id)
 Character CharacterFile::asRead(const CharacterSource &source)
 {
     Character read;
-    const ScriptDocument doc = ScriptDocument::parse(source.text);
+    const ScriptDocument doc = ScriptDocument::parse(source.text());
     if (const qint32 block = doc.lastTopLevelBlock(); block >= 0) {
         SharedValues shared(doc);
         const ScriptNode &node = doc.nodes.at(block);
@@ -308,18 +308,16 @@ Stretch readStretch(const QString &text, qint32 from, qint32 to, const QString &
         character.id = written;
 
         auto source = std::make_shared<CharacterSource>();
-        source->text = all.mid(chunkStart, node.end - chunkStart).toString();
+        const QStringView text = all.mid(chunkStart, node.end - chunkStart);
+        source->setText(text);
         if (mixedLineEndings)
-            source->lineEnding = source->text.contains(QLatin1String("\r\n"))
-                                     ? QStringLiteral("\r\n")
-                                     : QStringLiteral("\n");
+            source->crLf = text.contains(QLatin1String("\r\n"));
         else
-            source->lineEnding = lineEnding;
+            source->crLf = lineEnding == QLatin1String("\r\n");
         source->closeBrace = node.valueEnd - 1 - chunkStart;
         QPointF position;
-        if (PositionComment::find(source->text, node.valueStart + 1 - chunkStart,
-                                  source->closeBrace, &source->positionStart, &source->positionEnd,
-                                  &position)) {
+        if (PositionComment::find(text, node.valueStart + 1 - chunkStart, source->closeBrace,
+                                  &source->positionStart, &source->positionEnd, &position)) {
             source->hasPosition = true;
             source->x = position.x();
             source->y = position.y();

@@ -62,15 +62,15 @@ public:
         : character(character)
         , read(CharacterFile::asRead(*character.source))
         , map(map)
-        , doc(ScriptDocument::parse(character.source->text))
-        , lineEnding(character.source->lineEnding)
+        , doc(ScriptDocument::parse(character.source->text()))
+        , lineEnding(character.source->lineEnding())
         , block(doc.lastTopLevelBlock())
     {}
 
     QString result()
     {
         if (block < 0)
-            return character.source->text;
+            return doc.text;
         const ScriptNode &blockNode = doc.nodes.at(block);
         for (qint32 i = blockNode.firstChild; i >= 0; i = doc.nodes.at(i).nextSibling)
             children.append(i);
@@ -460,9 +460,9 @@ QString readCharacterText(const Character &character, const CharacterMap &map,
     if (!CharacterFileWriter::isEdited(character, map)) {
         if (!position ||
             (source.hasPosition && source.x == position->x() && source.y == position->y()))
-            return source.text;
-        return withPosition(source.text, source.closeBrace, source.positionStart,
-                            source.positionEnd, *position, source.lineEnding);
+            return source.text();
+        return withPosition(source.text(), source.closeBrace, source.positionStart,
+                            source.positionEnd, *position, source.lineEnding());
     }
     const QString edited = BlockEditor(character, map).result();
     if (!position)
@@ -476,7 +476,7 @@ QString readCharacterText(const Character &character, const CharacterMap &map,
     qint32 start = -1, end = -1;
     QPointF ignored;
     PositionComment::find(edited, n.valueStart + 1, n.valueEnd - 1, &start, &end, &ignored);
-    return withPosition(edited, n.valueEnd - 1, start, end, *position, source.lineEnding);
+    return withPosition(edited, n.valueEnd - 1, start, end, *position, source.lineEnding());
 }
 
 } // namespace
@@ -513,7 +513,7 @@ QString fileText(const QList<Character *> &characters, const CharacterMap &map,
     qsizetype guess = layout.tail.size() + 1;
     for (const Character *character : characters) {
         if (character && character->source)
-            guess += character->source->text.size() + 32;
+            guess += character->source->textLength() + 32;
         else
             guess += 256;
     }

@@ -2,6 +2,7 @@
 
 #include "characters/character.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -30,7 +31,25 @@ struct CharacterSource
 {
     // The top-level statement with its trivia: the comments and blank lines
     // before it, header to closing brace, and the rest of that last line.
-    QString text;
+    QString text() const { return QString::fromUtf8(utf8); }
+    // Its length in UTF-16 code units, as text() gives it.
+    qint32 textLength() const { return length; }
+    void setText(QStringView text)
+    {
+        utf8 = text.toUtf8();
+        // Encoding leaves room for three bytes a code unit.
+        utf8.squeeze();
+        length = qint32(text.size());
+    }
+    QString lineEnding() const { return crLf ? QStringLiteral("\r\n") : QStringLiteral("\n"); }
+
+    // The text is kept as UTF-8: a file's text is mostly ASCII, and held
+    // decoded it would take twice the room for as long as the character
+    // lives. Offsets below are into text(), which gives the text back as it
+    // was set (a lone surrogate, which no UTF-8 file can hold, comes back
+    // replaced, one code unit for one, as saving would write it).
+    QByteArray utf8;
+    qint32 length = 0;
     // The record as read is not kept (it would be as large as the record):
     // CharacterFile::asRead() reads it from text again, and this digest of
     // its fields (see fingerprintOf()) tells whether a record still is as
@@ -40,7 +59,7 @@ struct CharacterSource
     // it: the dynasty asRead() gives.
     bool dynastyHeld = false;
     QString heldDynasty;
-    QString lineEnding;        // "\r\n" when the text uses it, else "\n"
+    bool crLf = false;         // the text's line ending is "\r\n", not "\n"
     qint32 closeBrace = -1;    // offset of the block's '}' in text
     qint32 positionStart = -1; // the position comment's span, when it has one
     qint32 positionEnd = -1;

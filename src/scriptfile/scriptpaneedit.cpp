@@ -92,7 +92,7 @@ bool holdsBareDynasty(const Character &record)
         return true;
     const QString read = CharacterFile::asRead(*record.source).dynasty;
     return !read.isEmpty() && !read.startsWith(dynastyPrefix) &&
-           record.source->text.contains(QStringLiteral("= ") + dynastyPrefix + read);
+           record.source->text().contains(QStringLiteral("= ") + dynastyPrefix + read);
 }
 
 // One character block of the stretch as read, before it is matched.
@@ -261,22 +261,22 @@ bool StretchReader::findChangedBlocks()
     const int count = previous.blockCount();
     const qsizetype from = std::clamp<qsizetype>(changed->from, 0, size);
     const qsizetype atEnd = std::clamp<qsizetype>(changed->untouchedAtEnd, 0, size - from);
-    while (first < count && start + previous.blockAt(first).size() <= from)
-        start += previous.blockAt(first++).size();
+    while (first < count && start + previous.blockLength(first) <= from)
+        start += previous.blockLength(first++);
     last = count;
     end = size;
-    while (last > first && end - previous.blockAt(last - 1).size() >= start &&
-           size - (end - previous.blockAt(last - 1).size()) <= atEnd)
-        end -= previous.blockAt(--last).size();
+    while (last > first && end - previous.blockLength(last - 1) >= start &&
+           size - (end - previous.blockLength(last - 1)) <= atEnd)
+        end -= previous.blockLength(--last);
     return !(first == last && start == end);
 }
 
 void StretchReader::widenToCuts()
 {
     while (!isCut(start) && first > 0)
-        start -= previous.blockAt(--first).size();
+        start -= previous.blockLength(--first);
     while (!isCut(end) && last < previous.blockCount())
-        end += previous.blockAt(last++).size();
+        end += previous.blockLength(last++);
 }
 
 // Text with no character block in it joins a neighbour's, as the reader of a
@@ -286,9 +286,9 @@ bool StretchReader::widenForCharacter()
     if (!file.characters.isEmpty() || start == end)
         return false;
     if (last < previous.blockCount())
-        end += previous.blockAt(last++).size();
+        end += previous.blockLength(last++);
     else if (first > 0)
-        start -= previous.blockAt(--first).size();
+        start -= previous.blockLength(--first);
     else
         return false;
     widenToCuts();
@@ -330,7 +330,7 @@ void StretchReader::cutChunks()
         chunk.read = &read;
         chunk.header = read.fixedScriptId;
         chunk.readStart = readStart;
-        readStart += read.source->text.size();
+        readStart += read.source->textLength();
     }
     for (int k = int(chunks.size()) - 1; k >= 0; --k)
         chunkByScriptId.insert(chunks[size_t(k)].header, k);
@@ -538,7 +538,7 @@ ScriptPaneEdit::Block StretchReader::build(const Chunk &chunk)
     // this one tiles the stretch.
     auto source = std::make_shared<CharacterSource>(*read.source);
     const qint32 shift = qint32(chunk.start - chunk.readStart);
-    source->text = block.text;
+    source->setText(block.text);
     source->closeBrace -= shift;
     if (source->positionStart >= 0) {
         source->positionStart -= shift;
