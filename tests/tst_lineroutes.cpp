@@ -170,6 +170,27 @@ void TestLineRoutes::lineIndexFollowsItsLines()
     QCOMPARE(linesOf("b"), QStringList({"b\nc"}));
     index.clear();
     QCOMPARE(linesOf("c"), QStringList());
+
+    // A child's line, keyed by the child, which is its first member.
+    index.setMembers("k", {"k", "m", "n"});
+    index.setMembers("m", {"m", "n"});
+    index.setMembers("m\nn", {"m", "n"});
+    QCOMPARE(linesOf("k"), QStringList({"k"}));
+    QCOMPARE(linesOf("m"), QStringList({"k", "m", "m\nn"}));
+    QCOMPARE(linesOf("n"), QStringList({"k", "m", "m\nn"}));
+    // Set again in another order, its key no longer first, then first again.
+    index.setMembers("k", {"m", "k"});
+    QCOMPARE(linesOf("k"), QStringList({"k"}));
+    QCOMPARE(linesOf("n"), QStringList({"m", "m\nn"}));
+    index.setMembers("k", {"k", "n", "k"});
+    QCOMPARE(linesOf("k"), QStringList({"k"}));
+    QCOMPARE(linesOf("m"), QStringList({"m", "m\nn"}));
+    QCOMPARE(linesOf("n"), QStringList({"k", "m", "m\nn"}));
+    index.remove("k");
+    index.remove("m");
+    QCOMPARE(linesOf("k"), QStringList());
+    QCOMPARE(linesOf("m"), QStringList({"m\nn"}));
+    QCOMPARE(linesOf("n"), QStringList({"m\nn"}));
 }
 
 QTEST_APPLESS_MAIN(TestLineRoutes)

@@ -13,6 +13,12 @@ bool LineIndex::isPairKey(const QString &key, const QStringList &members)
 
 LineIndex::Members LineIndex::membersOf(const QString &key) const
 {
+    if (const auto own = othersByOwnLine.constFind(key); own != othersByOwnLine.cend()) {
+        Members members;
+        members.append(key);
+        members.append(own->cbegin(), own->size());
+        return members;
+    }
     const auto found = membersByLine.constFind(key);
     if (found != membersByLine.cend())
         return *found;
@@ -36,9 +42,18 @@ void LineIndex::setMembers(const QString &key, const QStringList &members)
     if (std::equal(known.cbegin(), known.cend(), members.cbegin(), members.cend()))
         return;
     remove(key);
-    if (!isPairKey(key, members))
+    const bool ownLine = !members.isEmpty() && members.first() == key;
+    if (ownLine) {
+        Members others;
+        for (qsizetype i = 1; i < members.size(); ++i)
+            others.append(members.at(i));
+        othersByOwnLine.insert(key, std::move(others));
+    } else if (!isPairKey(key, members)) {
         membersByLine.insert(key, Members(members.cbegin(), members.cend()));
+    }
     for (const QString &member : members) {
+        if (ownLine && member == key)
+            continue;
         Lines &lines = linesByMember[member];
         if (!lines.contains(key))
             lines.append(key);
@@ -56,19 +71,25 @@ void LineIndex::remove(const QString &key)
         if (lines->isEmpty())
             linesByMember.erase(lines);
     }
+    othersByOwnLine.remove(key);
     membersByLine.remove(key);
 }
 
 void LineIndex::clear()
 {
+    othersByOwnLine.clear();
     membersByLine.clear();
     linesByMember.clear();
 }
 
 QStringList LineIndex::linesOf(const QString &characterId) const
 {
-    const auto found = linesByMember.constFind(characterId);
-    if (found == linesByMember.cend())
-        return {};
-    return QStringList(found->cbegin(), found->cend());
+    QStringList lines;
+    if (othersByOwnLine.contains(characterId))
+        lines.append(characterId);
+    if (const auto found = linesByMember.constFind(characterId); found != linesByMember.cend()) {
+        for (const QString &line : *found)
+            lines.append(line);
+    }
+    return lines;
 }

@@ -22,15 +22,20 @@ public:
 private:
     // Held in place: a line has two to four members, and most characters
     // one or two lines; a list of their own would cost an allocation each.
-    using Members = QVarLengthArray<QString, 3>;
-    using Lines = QVarLengthArray<QString, 2>;
+    using Members = QVarLengthArray<QString, 2>;
+    using Lines = QVarLengthArray<QString, 1>;
 
     // The members of the line key, as they were set.
     Members membersOf(const QString &key) const;
     static bool isPairKey(const QString &key, const QStringList &members);
 
-    // Lines whose key is their two members joined by a line feed (a spouse
-    // line's) are not listed here: the key tells them.
+    // A line keyed by its first member (a child's line to its parents) keeps
+    // only its other members, and is not listed under its key: the key tells
+    // both.
+    QHash<QString, Members> othersByOwnLine;
+    // Any other line but those whose key is their two members joined by a
+    // line feed (a spouse line's), which are not listed here either.
     QHash<QString, Members> membersByLine;
+    // The lines that depend on a character and do not tell it by their key.
     QHash<QString, Lines> linesByMember;
 };
