@@ -43,14 +43,10 @@ void LineIndex::setMembers(const QString &key, const QStringList &members)
         return;
     remove(key);
     const bool ownLine = !members.isEmpty() && members.first() == key;
-    if (ownLine) {
-        Members others;
-        for (qsizetype i = 1; i < members.size(); ++i)
-            others.append(members.at(i));
-        othersByOwnLine.insert(key, std::move(others));
-    } else if (!isPairKey(key, members)) {
+    if (ownLine)
+        othersByOwnLine.insert(key, Members(members.cbegin() + 1, members.cend()));
+    else if (!isPairKey(key, members))
         membersByLine.insert(key, Members(members.cbegin(), members.cend()));
-    }
     for (const QString &member : members) {
         if (ownLine && member == key)
             continue;
