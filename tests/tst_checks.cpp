@@ -1,9 +1,13 @@
 #include "checks/gamecalendar.h"
 #include "checks/problemchecker.h"
+#include "scriptfile/characterfile.h"
+#include "scriptfile/charactersource.h"
 
+#include <QFile>
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -20,6 +24,8 @@ private slots:
     void calendar();
     void problems_data();
     void problems();
+    void fileProblems_data();
+    void fileProblems();
     void messages_data();
     void messages();
     void problemIdentity_data();
@@ -233,8 +239,6 @@ void TestChecks::problems_data()
         << QStringList{"UndatedMarriage a_1,a_2"};
 
     // warnings
-    QTest::newRow("a point in the script id") << QStringList{"a_1 dyn=de.lacy", "a_2 f=a_1"}
-                                              << QStringList() << QStringList{"DotInScriptId a_1"};
     QTest::newRow("a father younger than 14")
         << QStringList{"a_1 b=1060.1.2", "a_2 b=1074.1.1 f=a_1", "a_3 b=1074.1.2 f=a_1"}
         << QStringList() << QStringList{"YoungParent a_2,a_1"};
@@ -247,9 +251,6 @@ void TestChecks::problems_data()
     QTest::newRow("alive at over 110 by the latest marriage")
         << QStringList{"a_1 b=1000.1.1", "a_2 b=1080.1.1 sp=a_3", "a_3 b=1094.1.2 sp=a_2"}
         << QStringList() << QStringList{"OldAlive a_1"};
-    QTest::newRow("a one-sided marriage")
-        << QStringList{"a_1 b=1060.1.1 sp=a_2,ext_1", "a_2 b=1062.1.1"} << QStringList{"ext_1"}
-        << QStringList{"OneSidedMarriage a_1,a_2"};
     QTest::newRow("an empty name") << QStringList{"a_1 name=", "a_2 name=Hugh"} << QStringList()
                                    << QStringList{"EmptyName a_1"};
 }
@@ -273,6 +274,106 @@ void TestChecks::problems()
     });
     QCOMPARE(checker.errorCount(), int(errors));
     QCOMPARE(checker.warningCount(), int(problems.size() - errors));
+}
+
+void TestChecks::fileProblems_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("message"); // of the first problem, when given
+
+    const auto born = [](const char *id, const char *date, const char *more = "") {
+        return QStringLiteral("%1 = { name = N %3 %2 = { birth = yes } }\n")
+            .arg(QLatin1String(id), QLatin1String(date), QLatin1String(more));
+    };
+
+    // What real files get wrong, and must still be found.
+    QTest::newRow("year and month only") << born("a", "1300.1") << QStringList{"InvalidDate a"}
+                                         << "The birth date 1300.1 of a does not exist in the "
+                                            "game's calendar.";
+    QTest::newRow("trailing point")
+        << born("a", "939.1.") << QStringList{"InvalidDate a"} << QString();
+    QTest::newRow("29 February") << born("a", "1099.2.29") << QStringList{"InvalidDate a"}
+                                 << QString();
+    QTest::newRow("day 33 of a death")
+        << "a = { name = N 1000.1.1 = { birth = yes } 1041.3.33 = { death = yes } }\n"
+        << QStringList{"InvalidDate a"} << QString();
+    QTest::newRow("day 33 of a marriage")
+        << born("a", "1000.1.1", "1041.3.33 = { add_spouse = b }") + born("b", "1002.1.1")
+        << QStringList{"InvalidDate a"}
+        << "The marriage date 1041.3.33 of a does not exist in the game's calendar.";
+    QTest::newRow("a female father and a male mother")
+        << born("f", "1000.1.1", "female = yes") + born("m", "1000.1.1") +
+               born("c", "1020.1.1", "father = f mother = m")
+        << QStringList{"FemaleFather c,f", "MaleMother c,m"} << QString();
+    QTest::newRow("death before birth")
+        << "a = { name = N 1066.9.15 = { birth = yes } 1066.9.14 = { death = yes } }\n"
+        << QStringList{"DeathBeforeBirth a"} << QString();
+    QTest::newRow("two education traits")
+        << born("a", "1000.1.1", "trait = education_diplomacy_3 trait = education_intrigue_1")
+        << QStringList{"TwoEducations a"} << QString();
+    QTest::newRow("the same id twice")
+        << born("a", "1000.1.1") + born("b", "1000.1.1") + born("a", "1001.1.1")
+        << QStringList{"DuplicateScriptId a,a#2"} << "2 characters share the script id a.";
+    QTest::newRow("born more than a year after the father's death")
+        << "f = { name = N 1000.1.1 = { birth = yes } 1030.1.1 = { death = yes } }\n" +
+               born("c", "1031.1.2", "father = f")
+        << QStringList{"BornAfterFatherDeath c,f"} << QString();
+    QTest::newRow("married by the block after a death")
+        << "a = { name = N 1000.1.1 = { birth = yes } 1030.1.1 = { death = yes }\n"
+           "\t1032.1.1 = { add_spouse = b } }\n" +
+               born("b", "1002.1.1", "female = yes")
+        << QStringList{"MarriageAfterDeath a,b"} << "a and b marry on 1032.1.1, after a has died.";
+    QTest::newRow("one marriage written alike in both blocks, reported once")
+        << "a = { name = N 1000.1.1 = { birth = yes } 1030.1.1 = { death = yes }\n"
+           "\t1032.1.1 = { add_spouse = b } }\n" +
+               born("b", "1002.1.1", "female = yes 1032.1.1 = { add_spouse = a }")
+        << QStringList{"MarriageAfterDeath a,b"} << QString();
+
+    // What real files do all the time, and is no problem.
+    QTest::newRow("a marriage written on one side only")
+        << born("a", "1000.1.1", "1020.1.1 = { add_spouse = b }") +
+               born("b", "1002.1.1", "female = yes")
+        << QStringList() << QString();
+    QTest::newRow("married by the block before a death the writer's date is after")
+        << "h = { name = N 1010.1.1 = { birth = yes } 1040.1.1 = { death = yes }\n"
+           "\t1032.1.1 = { add_spouse = 40904 } }\n" +
+               born("40904", "1025.1.1", "female = yes")
+        << QStringList() << QString();
+    QTest::newRow("a marriage dated by its block, without births")
+        << QStringLiteral("a = { name = N 1020.1.1 = { add_spouse = b } }\n"
+                          "b = { name = N female = yes }\n")
+        << QStringList() << QString();
+    QTest::newRow("a point in an id")
+        << born("armenian.000011", "1000.1.1") + born("c", "1020.1.1", "father = armenian.000011")
+        << QStringList() << QString();
+}
+
+// Small character files read as the program reads them.
+void TestChecks::fileProblems()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("characters.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    CharacterFile read = CharacterFile::read(file.readAll());
+    QVERIFY(read.ok());
+    CharacterMap map;
+    for (Character &character : read.characters)
+        map.insert(character.id, &character);
+
+    const QList<Problem> problems = fullCheck(map, {});
+    expected.sort();
+    QCOMPARE(summary(problems), expected);
+    if (!message.isEmpty())
+        QCOMPARE(problems.first().message(), message);
 }
 
 void TestChecks::messages_data()
@@ -432,7 +533,7 @@ void TestChecks::incrementalMatchesFullCheck()
         QStringList touched{id};
         ProblemChecker::Changes changes;
 
-        switch (random.bounded(14)) {
+        switch (random.bounded(15)) {
         case 0:
             record.birth = pick(dates);
             break;
@@ -486,6 +587,16 @@ void TestChecks::incrementalMatchesFullCheck()
             if (ids.size() > 5)
                 sheet.removeRecord(id);
             break;
+        case 14: {
+            // Married in a block of the record's text, as a file writes it,
+            // the spouse written by id.
+            const QString spouse = someone();
+            auto source = std::make_shared<CharacterSource>();
+            source->marriages.append({spouse, pick(dates)});
+            record.source = std::move(source);
+            record.spouseIds.append(spouse);
+            break;
+        }
         case 13: {
             const QString stranger = pick(strangers);
             if (outside.contains(stranger))

@@ -73,9 +73,6 @@ QString Problem::message() const
     case Kind::UndatedMarriage:
         return text("The marriage of %1 and %2 has no date, because %3.")
             .arg(arg(0), arg(1), arg(2));
-    case Kind::DotInScriptId:
-        return text("%1 has a '.' in its script id, so other scripts cannot refer to it.")
-            .arg(arg(0));
     case Kind::YoungParent:
         return text("%1 is born when their %2 %3 is younger than 14.").arg(arg(0), arg(1), arg(2));
     case Kind::OldAtDeath:
@@ -84,8 +81,6 @@ QString Problem::message() const
         return text("%1 has no death date and is over 110 years old by the latest date in the "
                     "file.")
             .arg(arg(0));
-    case Kind::OneSidedMarriage:
-        return text("%1 is married to %2, but %2 has no add_spouse for %1.").arg(arg(0), arg(1));
     case Kind::EmptyName:
         return text("%1 has no name.").arg(arg(0));
     }
@@ -94,7 +89,7 @@ QString Problem::message() const
 
 Problem::Severity Problem::severityOf(Kind kind)
 {
-    return kind < Kind::DotInScriptId ? Severity::Error : Severity::Warning;
+    return kind < Kind::YoungParent ? Severity::Error : Severity::Warning;
 }
 
 bool operator<(const Problem &a, const Problem &b)

@@ -33,11 +33,9 @@ public:
         MarriageAfterDeath,
         UndatedMarriage,
         // warnings
-        DotInScriptId,
         YoungParent,
         OldAtDeath,
         OldAlive,
-        OneSidedMarriage,
         EmptyName,
     };
     Q_ENUM(Kind)

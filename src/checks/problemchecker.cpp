@@ -2,6 +2,7 @@
 
 #include "characters/scriptwriter.h"
 #include "checks/gamecalendar.h"
+#include "scriptfile/charactersource.h"
 
 #include <algorithm>
 #include <array>
@@ -41,6 +42,21 @@ QString congenitalFamily(const QString &trait)
     bool number = false;
     parts.at(2).toInt(&number);
     return number ? parts.at(0) : QString();
+}
+
+// The date of the block that holds the record's add_spouse for a spouse
+// written as spouseId or spouseScriptId; null when its text has none.
+QString writtenMarriageDate(const Character &record, const QString &spouseId,
+                            const QString &spouseScriptId)
+{
+    if (!record.source)
+        return {};
+    for (const CharacterSource::Marriage &marriage : record.source->marriages) {
+        if (marriage.spouse == spouseId ||
+            (!spouseScriptId.isEmpty() && marriage.spouse == spouseScriptId))
+            return marriage.date;
+    }
+    return {};
 }
 
 } // namespace
@@ -324,7 +340,7 @@ void ProblemChecker::clear()
 
 ProblemChecker::Words ProblemChecker::Words::translated()
 {
-    return {tr("father"), tr("mother"), tr("spouse"), tr("birth"), tr("death")};
+    return {tr("father"), tr("mother"), tr("spouse"), tr("birth"), tr("death"), tr("marriage")};
 }
 
 void ProblemChecker::checkAll()
@@ -588,9 +604,6 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
         problems.append(Problem(kind, ids, details));
     };
 
-    if (self.contains(QLatin1Char('.'))) {
-        report(Kind::DotInScriptId, {id}, {self});
-    }
     if (character.name.trimmed().isEmpty())
         report(Kind::EmptyName, {id}, {self});
 
@@ -677,39 +690,55 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
         }
     }
 
+    QStringList badMarriageDates;
     for (qsizetype i = 0; i < character.spouseIds.size(); ++i) {
         const QString &spouseId = character.spouseIds.at(i);
         if (spouseId.isEmpty() || character.spouseIds.indexOf(spouseId) < i)
             continue;
         const Node *spouse = known(spouseId);
+        // The file's own date, where the record's text has the add_spouse:
+        // the writer keeps that line as it is.
+        const QString written =
+            writtenMarriageDate(character, spouseId, spouse ? spouse->scriptId : QString());
+        qint64 married = GameCalendar::invalid;
+        if (!written.isNull()) {
+            married = GameCalendar::dateValue(written);
+            if (married < 0 && !badMarriageDates.contains(written)) {
+                badMarriageDates.append(written);
+                report(Kind::InvalidDate, {id}, {m_words.marriage, written, self});
+            }
+        }
         if (!spouse) {
+            if (married >= 0)
+                marriages->append(married);
             unknown(spouseId, m_words.spouse);
             continue;
         }
         const auto other = [spouse] { return spouse->scriptId; };
-        const bool mutual = spouse->spouses.contains(slot);
-        if (!mutual) {
-            report(Kind::OneSidedMarriage, {id, spouseId}, {self, other()});
-        }
 
-        // The date the writer puts on the add_spouse line: 16 years after the
-        // later birth. Worked out here when both births are plain dates.
+        // Otherwise the date the writer puts on a new add_spouse line: 16
+        // years after the later birth, worked out here when both births are
+        // plain dates.
         const auto date = [&] {
-            return ScriptWriter::marriageDate(character.birth, find(spouseId)->birth);
+            return !written.isNull()
+                       ? written
+                       : ScriptWriter::marriageDate(character.birth, find(spouseId)->birth);
         };
-        constexpr qint64 plain = GameCalendar::years(200000);
-        const qint64 spouseBirth = spouse->birth;
-        const qint64 married =
-            birth >= 0 && spouseBirth >= 0 && birth < plain && spouseBirth < plain
-                ? std::max(birth, spouseBirth) + GameCalendar::years(16)
-                : GameCalendar::dateValue(date());
+        if (written.isNull()) {
+            constexpr qint64 plain = GameCalendar::years(200000);
+            const qint64 spouseBirth = spouse->birth;
+            married = birth >= 0 && spouseBirth >= 0 && birth < plain && spouseBirth < plain
+                          ? std::max(birth, spouseBirth) + GameCalendar::years(16)
+                          : GameCalendar::dateValue(date());
+        }
         if (married >= 0)
             marriages->append(married);
 
-        // Both blocks of a mutual marriage carry the date; report it once.
-        if (mutual && spouseId < id)
+        // When both blocks carry the marriage with one date, report it once.
+        if (spouseId < id && spouse->spouses.contains(slot) &&
+            writtenMarriageDate(*find(spouseId), id, self) == written)
             continue;
-        if (character.birth.isEmpty() || !spouse->birthGiven) {
+        if (written.isNull() && (character.birth.isEmpty() || !spouse->birthGiven)) {
             const QString reason =
                 character.birth.isEmpty() && !spouse->birthGiven
                     ? tr("neither has a birth date")
@@ -718,7 +747,7 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
             continue;
         }
         if (married < 0)
-            continue; // a birth date is wrong, and that is reported already
+            continue; // a date is wrong, and that is reported already
         const qint64 spouseDeath = spouse->death;
         const bool afterOwn = death >= 0 && married > death;
         const bool afterSpouse = spouseDeath >= 0 && married > spouseDeath;

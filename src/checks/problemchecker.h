@@ -205,7 +205,7 @@ private:
     // once for each problem, which then shares them.
     struct Words
     {
-        QString father, mother, spouse, birth, death;
+        QString father, mother, spouse, birth, death, marriage;
         static Words translated();
     };
     Words m_words;

@@ -76,8 +76,9 @@ bool isYes(const ScriptDocument &doc, const ScriptNode &node)
 
 // Fills a record from the statements of one character block. Only plain
 // "key = value" statements count; the rest is left to the block's text.
+// marriages, when given, gets each add_spouse with its block's date.
 void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *character,
-                SharedValues &shared)
+                SharedValues &shared, QList<CharacterSource::Marriage> *marriages = nullptr)
 {
     for (qint32 i = block.firstChild; i >= 0; i = doc.nodes.at(i).nextSibling) {
         const ScriptNode &node = doc.nodes.at(i);
@@ -100,6 +101,8 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
                         character->death = shared.key(node);
                 } else if (what == QLatin1String("add_spouse") && !event.isBlock()) {
                     character->spouseIds.append(shared.value(event));
+                    if (marriages)
+                        marriages->append({character->spouseIds.last(), shared.key(node)});
                 }
             }
             continue;
@@ -302,12 +305,12 @@ Stretch readStretch(const QString &text, qint32 from, qint32 to, const QString &
         Character character;
         // The id first: the references to it share its string.
         const QString written = shared.key(node);
-        readFields(doc, node, &character, shared);
+        auto source = std::make_shared<CharacterSource>();
+        readFields(doc, node, &character, shared, &source->marriages);
         character.fixedScriptId = written;
         character.index = CharacterFile::indexOf(written);
         character.id = written;
 
-        auto source = std::make_shared<CharacterSource>();
         const QStringView text = all.mid(chunkStart, node.end - chunkStart);
         source->setText(text);
         if (mixedLineEndings)

@@ -3,6 +3,7 @@
 #include "characters/character.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -66,6 +67,14 @@ struct CharacterSource
     bool hasPosition = false;
     double x = 0;
     double y = 0;
+    // Each add_spouse of the text, in order: the spouse as written and the
+    // key of the dated block that holds it, the marriage date the file gives.
+    struct Marriage
+    {
+        QString spouse;
+        QString date;
+    };
+    QList<Marriage> marriages;
 };
 
 // The digest of the fields of character that the writer compares with the
