@@ -699,16 +699,16 @@ void TestPaneEditing::typedReferencesToOthers_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("unknown"); // references that are errors
-    QTest::newRow("new block, father from a base set")
+    QTest::newRow("new block, father no file names")
         << QString() << "\n}\n"
         << "\n930004 = {\n\tname = Ada\n\tfather = 140\n}\n"
-        << 0;
-    QTest::newRow("edited block, mother from a base set") << QString() << "\tname = Alix\n"
-                                                          << "\tmother = 777\n"
-                                                          << 0;
-    QTest::newRow("edited block, spouse from a base set") << QString() << "\tname = Alix\n"
-                                                          << "\t1090.1.1 = { add_spouse = 555 }\n"
-                                                          << 0;
+        << 1;
+    QTest::newRow("edited block, mother no file names") << QString() << "\tname = Alix\n"
+                                                        << "\tmother = 777\n"
+                                                        << 1;
+    QTest::newRow("edited block, spouse no file names") << QString() << "\tname = Alix\n"
+                                                        << "\t1090.1.1 = { add_spouse = 555 }\n"
+                                                        << 1;
     QTest::newRow("a character removed in the pane") << "pane"
                                                      << "\tname = Alix\n"
                                                      << "\tmother = 930002\n"
@@ -719,9 +719,9 @@ void TestPaneEditing::typedReferencesToOthers_data()
                                                      << 1;
 }
 
-// References typed to characters that are not open count as from outside,
-// as when a file with them is opened; but not one to a character the user
-// removed.
+// A reference typed to a character that is not open is a slip, whether no
+// file named it or the user removed that character: only an opened file
+// brings references from outside.
 void TestPaneEditing::typedReferencesToOthers()
 {
     QFETCH(QString, removeFirst);

@@ -10,9 +10,11 @@
 #include "support/testsupport.h"
 #include "support/treefixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 using TestSupport::chooseFile;
@@ -47,6 +50,31 @@ struct Window
     {
         dialogs.answer({chooseFile(path)});
         main->ui->actionOpen_Characters->trigger();
+    }
+    QPlainTextEdit *pane() const { return main->ui->characterSheet; }
+    // Types text into the script pane after the first occurrence of after,
+    // and waits for the pause in typing that has the pane read.
+    void typeAfter(const QString &after, const QString &text)
+    {
+        const qsizetype at = pane()->toPlainText().indexOf(after);
+        QVERIFY(at >= 0);
+        QTextCursor cursor(pane()->document());
+        cursor.setPosition(int(at + after.size()));
+        pane()->setFocus();
+        pane()->setTextCursor(cursor);
+        const QStringList lines = text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(pane(), Qt::Key_Return);
+            QTest::keyClicks(pane(), lines.at(i));
+        }
+        settle();
+    }
+    void settle()
+    {
+        auto *timer = main->findChild<QTimer *>("paneReadTimer");
+        QVERIFY(timer);
+        QTRY_VERIFY(!timer->isActive());
     }
     // The list must be what a full check of the records finds now.
     void verifyCurrent() const
@@ -92,6 +120,10 @@ private slots:
     void headerCountsAndFolds();
     void saveWithProblemsSaysSo();
     void outsideReferencesAreNoErrors();
+    void typedReferences_data();
+    void typedReferences();
+    void outsideReferencesFollowUndoAndRedo();
+    void unreadableTextCountsAsAnError();
     void doubleClickShowsTheBlock();
     void keysAndScrollingPickTheShownRow();
     void selectingATwinFindsItsOwnBlock();
@@ -334,9 +366,107 @@ void TestProblems::outsideReferencesAreNoErrors()
     QCOMPARE(w.model()->problems().first().kind, Problem::Kind::UnknownReference);
 }
 
+void TestProblems::typedReferences_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a father no file names")
+        << " father = 4711"
+        << "Problems: 1 error"
+        << "930002 names 4711 as father, but no character has that id and it is not marked as "
+           "from outside.";
+    QTest::newRow("a spouse no file names")
+        << " 1100.1.1 = { add_spouse = 4712 }"
+        << "Problems: 1 error"
+        << "930002 names 4712 as spouse, but no character has that id and it is not marked as "
+           "from outside.";
+    QTest::newRow("a father the opened file names from outside") << " father = 140"
+                                                                 << "No problems" << QString();
+}
+
+// Typed into the script pane, a reference to an id that no open character
+// has and no opened file names is a slip.
+void TestProblems::typedReferences()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, header);
+    QFETCH(QString, message);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    w.open(QFINDTESTDATA("data/characters.txt"));
+    QCOMPARE(w.header(), QString("No problems"));
+
+    w.typeAfter("930002 = {", typed);
+    QCOMPARE(w.header(), header);
+    if (!message.isEmpty())
+        QCOMPARE(w.model()->problems().first().message(), message);
+    w.outside = {"140"};
+    w.verifyCurrent();
+}
+
+// Undo and redo of Open Characters and Import Characters bring back the
+// references from outside that the files brought.
+void TestProblems::outsideReferencesFollowUndoAndRedo()
+{
+    Window w;
+    w.open(QFINDTESTDATA("data/characters.txt"));
+    QCOMPARE(w.main->characters.size(), 3);
+    QCOMPARE(w.header(), QString("No problems"));
+    const QString more = tmp.filePath("more-undo.txt");
+    writeFile(more, "extra_1 = { name = Egon mother = 777 1090.1.1 = { birth = yes } }\n");
+    w.dialogs.answer({chooseFile(more)});
+    w.main->ui->actionImport_Characters->trigger();
+    QCOMPARE(w.main->characters.size(), 4);
+    QCOMPARE(w.header(), QString("No problems"));
+
+    QAction *undo = w.main->ui->actionUndo;
+    QAction *redo = w.main->ui->actionRedo;
+    struct Step
+    {
+        QAction *action;
+        qsizetype characters;
+    };
+    const Step steps[] = {{undo, 3}, {undo, 1}, {redo, 3}, {redo, 4}, {undo, 3}};
+    for (const Step &step : steps) {
+        step.action->trigger();
+        QCOMPARE(w.main->characters.size(), step.characters);
+        QCOMPARE(w.header(), QString("No problems"));
+    }
+    // Back to the opened file alone: 777 is a slip there.
+    Character *son = w.main->characterMap.value("normandy_3");
+    son->motherId = "777";
+    INVOKE(w.main, "updateAllCharacterText");
+    QCOMPARE(w.header(), QString("Problems: 1 error"));
+}
+
+// Text in the pane that does not read is one more error in the header,
+// besides its red line; once it reads again, the count is the list's.
+void TestProblems::unreadableTextCountsAsAnError()
+{
+    const QString path = tmp.filePath("flawed-unread.txt");
+    writeFile(path, flawed);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    w.open(path);
+    QCOMPARE(w.header(), QString("Problems: 2 errors, 1 warning"));
+
+    w.typeAfter("bad_4 = {", " x = {");
+    QVERIFY(w.panel()->scriptErrorLine()->isVisible());
+    QCOMPARE(w.header(), QString("Problems: 3 errors, 1 warning"));
+    QCOMPARE(w.rows(), 3);
+
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.pane(), Qt::Key_Backspace);
+    w.settle();
+    QVERIFY(!w.panel()->scriptErrorLine()->isVisible());
+    QCOMPARE(w.header(), QString("Problems: 2 errors, 1 warning"));
+}
+
 // Forty characters, the second with a bad date: the view starts at the end;
 // double-clicking the problem brings the block into view with the cursor on
-// its first line.
+// its first line, and the keys stay with the list.
 void TestProblems::doubleClickShowsTheBlock()
 {
     QByteArray text;
@@ -352,6 +482,9 @@ void TestProblems::doubleClickShowsTheBlock()
     QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
     w.open(path);
     QCOMPARE(w.rows(), 1);
+    // The file dialog took the activation; the keys below need it back.
+    w.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.frame));
 
     QPlainTextEdit *pane = w.main->ui->characterSheet;
     QScrollBar *bar = pane->verticalScrollBar();
@@ -365,9 +498,14 @@ void TestProblems::doubleClickShowsTheBlock()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(pane->textCursor().block().text(), header);
-    QCOMPARE(pane->window()->focusWidget(), pane);
     QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
     QVERIFY(bar->value() < bar->maximum());
+    QCOMPARE(QApplication::focusWidget(), list);
+    const QString shown = pane->toPlainText();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QCOMPARE(pane->toPlainText(), shown);
+    QCOMPARE(QApplication::focusWidget(), list);
 
     // From the tree, the Character tab comes back with the block.
     w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);

@@ -400,27 +400,20 @@ void MainWindow::addFileCharacters(CharacterFile &file, const TreeLayout::Arrang
     updateAllCharacterText();
 }
 
-QSet<QString> MainWindow::outsideWith(const QList<Character *> &records,
-                                      const QSet<QString> &notOutside) const
+void MainWindow::addOutsideReferences(const QList<Character *> &added)
 {
     QSet<QString> outside = problemChecker.outsideIds();
     const auto note = [&](const QString &id) {
-        if (!id.isEmpty() && !characterMap.contains(id) && !notOutside.contains(id))
+        if (!id.isEmpty() && !characterMap.contains(id))
             outside.insert(id);
     };
-    for (const Character *record : records) {
+    for (const Character *record : added) {
         note(record->fatherId);
         note(record->motherId);
         for (const QString &spouse : record->spouseIds)
             note(spouse);
     }
-    return outside;
-}
-
-void MainWindow::addOutsideReferences(const QList<Character *> &added)
-{
     // The full check that follows the file's characters brings in the rest.
-    const QSet<QString> outside = outsideWith(added, {});
     if (outside != problemChecker.outsideIds())
         problemChecker.setOutsideIds(outside);
 }

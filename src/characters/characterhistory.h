@@ -69,6 +69,9 @@ struct CharactersFileState
     QString path;
     CharacterFileWriter::Layout layout;
     std::optional<FileFingerprint> fingerprint;
+    // The ids its characters name that no open character has: characters
+    // defined elsewhere (see ProblemChecker::setOutsideIds).
+    QSet<QString> outsideIds;
 };
 
 // How the list's order is brought to one side of a step: `count` ids from

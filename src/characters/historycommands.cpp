@@ -174,7 +174,7 @@ QString MainWindow::currentActive() const
 
 CharactersFileState MainWindow::currentFileState() const
 {
-    return {charactersFile, charactersLayout, charactersFingerprint};
+    return {charactersFile, charactersLayout, charactersFingerprint, problemChecker.outsideIds()};
 }
 
 void MainWindow::restore(const CharacterSide &side)
@@ -219,7 +219,6 @@ void MainWindow::restore(const CharacterSide &side)
     for (Character *record : std::as_const(doomed)) {
         familyTree.removeCharacter(record->id);
         characterMap.remove(record->id);
-        removedIds.insert(record->id);
     }
     if (side.order) {
         // Only the stretch the step changed is looked up; what lies around
@@ -287,6 +286,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
     charactersFile = side.file->path;
     charactersLayout = side.file->layout;
     charactersFingerprint = side.file->fingerprint;
+    problemChecker.setOutsideIds(side.file->outsideIds);
     const QStringList order = side.order ? side.order->ids : QStringList();
     for (const QString &id : order) {
         const SharedCharacterState state = side.states.value(id);

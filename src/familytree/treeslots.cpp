@@ -179,7 +179,6 @@ void MainWindow::removeCharacter(const QString &characterId)
     familyTree.removeCharacter(characterId);
     characters.removeOne(record);
     characterMap.remove(characterId);
-    removedIds.insert(characterId);
     if (activeId == characterId)
         activeId.clear();
     changedRecords.clear();

@@ -414,8 +414,9 @@ void MainWindow::showCharacterBlock(const QString &id)
     QTextCursor cursor(pane->document());
     cursor.setPosition(int(start));
     pane->setTextCursor(cursor);
+    // The focus stays where it was: from the problems list, the keys go on
+    // to move through the list, not into the text.
     pane->ensureCursorVisible();
-    pane->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::writeSheetText(const ScriptText::Update &update)
@@ -496,7 +497,6 @@ void MainWindow::clearSheet()
     // The checker lets go of the records before they are deleted.
     problemChecker.checkAll();
     problemChecker.setOutsideIds({});
-    removedIds.clear();
     scriptText.clear();
     familyTree.clear();
     scene->clear();

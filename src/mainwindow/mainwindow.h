@@ -190,17 +190,11 @@ private:
     void checkAllMeanwhile();
     std::unique_ptr<ThreadedWork> checkingAll;
     QList<Problem> checkedProblems;
-    // Ids that the file's characters name but that no open character has:
-    // characters defined elsewhere, not typing slips.
-    // The ids outside the open characters, with those records refer to
-    // that are not open and not in notOutside.
-    QSet<QString> outsideWith(const QList<Character *> &records,
-                              const QSet<QString> &notOutside) const;
+    // Ids that a file's characters name but that no open character has:
+    // characters defined elsewhere, not typing slips. Only files bring
+    // them; a reference typed to no one is a slip. The history keeps the
+    // set with the file's state.
     void addOutsideReferences(const QList<Character *> &added);
-    // The same for references typed into the script pane, but for ids of
-    // characters removed since the sheet was cleared: naming one is a slip.
-    void addTypedOutsideReferences(const QList<Character *> &typed);
-    QSet<QString> removedIds;
 
     ProblemChecker problemChecker{characterMap};
     ProblemListModel *problemModel = nullptr;

@@ -209,7 +209,6 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
             other->spouseIds.removeAll(id);
         }
         familyTree.removeCharacter(id);
-        removedIds.insert(id);
         if (activeId == id)
             activeId.clear();
     }
@@ -224,7 +223,6 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
     // The first new character is the active one, as after Add Character.
     if (!applied.added.isEmpty())
         activeId = applied.added.first()->id;
-    addTypedOutsideReferences(edited + applied.added);
     for (Character *record : std::as_const(drawn)) {
         const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;
         if (!parent.isEmpty() && characterMap.contains(parent) && !parentLines.contains(record->id))
@@ -258,15 +256,6 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
     qDeleteAll(applied.removed);
     showActiveCharacter();
     refreshActiveMarks();
-}
-
-void MainWindow::addTypedOutsideReferences(const QList<Character *> &typed)
-{
-    // Before the recheck of the typed records; the others that name these
-    // ids are looked at again here.
-    const QSet<QString> outside = outsideWith(typed, removedIds);
-    if (outside != problemChecker.outsideIds())
-        problemModel->apply(problemChecker.setOutsideIds(outside));
 }
 
 void MainWindow::showPaneError(const ScriptError &error)

@@ -338,6 +338,7 @@ void ProblemsPanel::setScriptError(const QString &message)
 {
     m_scriptError->setText(message);
     m_scriptError->setVisible(!message.isEmpty());
+    updateHeader();
 }
 
 bool ProblemsPanel::isExpanded() const
@@ -354,7 +355,10 @@ void ProblemsPanel::setExpanded(bool expanded)
 
 void ProblemsPanel::updateHeader()
 {
-    m_header->setText(m_model ? m_model->summary() : ProblemListModel::summary(0, 0));
+    // Text the pane could not read is one more error.
+    const int unread = m_scriptError->text().isEmpty() ? 0 : 1;
+    m_header->setText(ProblemListModel::summary((m_model ? m_model->errorCount() : 0) + unread,
+                                                m_model ? m_model->warningCount() : 0));
 }
 
 void ProblemsPanel::activate(const QModelIndex &index)

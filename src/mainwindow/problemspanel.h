@@ -66,8 +66,8 @@ public:
     QToolButton *header() const { return m_header; }
     ProblemsList *list() const { return m_list; }
 
-    // One more line above the list for text the script pane could not read;
-    // empty hides it.
+    // One more line above the list for text the script pane could not read,
+    // counted as an error in the header; empty hides it.
     void setScriptError(const QString &message);
     QLabel *scriptErrorLine() const { return m_scriptError; }
 
