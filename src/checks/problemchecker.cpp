@@ -44,16 +44,20 @@ QString congenitalFamily(const QString &trait)
     return number ? parts.at(0) : QString();
 }
 
+bool writesMarriages(const Character &record)
+{
+    return record.source && !record.source->marriages.isEmpty();
+}
+
 // The date of the block that holds the record's add_spouse for a spouse
-// written as spouseId or spouseScriptId; null when its text has none.
+// written as spouseId or as its script id; null when its text has none.
 QString writtenMarriageDate(const Character &record, const QString &spouseId,
-                            const QString &spouseScriptId)
+                            const QString *spouseScriptId)
 {
     if (!record.source)
         return {};
     for (const CharacterSource::Marriage &marriage : record.source->marriages) {
-        if (marriage.spouse == spouseId ||
-            (!spouseScriptId.isEmpty() && marriage.spouse == spouseScriptId))
+        if (marriage.spouse == spouseId || (spouseScriptId && marriage.spouse == *spouseScriptId))
             return marriage.date;
     }
     return {};
@@ -549,6 +553,7 @@ void ProblemChecker::take(const QString &id, const Character *character)
         self.birthGiven = !character->birth.isEmpty();
         self.living = character->death.isEmpty();
         self.female = character->sex == femaleSex;
+        self.datesMarriages = writesMarriages(*character);
     } else {
         for (const Problem &problem : std::as_const(self.owned))
             remove(problem);
@@ -699,7 +704,9 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
         // The file's own date, where the record's text has the add_spouse:
         // the writer keeps that line as it is.
         const QString written =
-            writtenMarriageDate(character, spouseId, spouse ? spouse->scriptId : QString());
+            own.datesMarriages
+                ? writtenMarriageDate(character, spouseId, spouse ? &spouse->scriptId : nullptr)
+                : QString();
         qint64 married = GameCalendar::invalid;
         if (!written.isNull()) {
             married = GameCalendar::dateValue(written);
@@ -736,7 +743,8 @@ QList<Problem> ProblemChecker::ownProblems(int slot, const Character &character,
 
         // When both blocks carry the marriage with one date, report it once.
         if (spouseId < id && spouse->spouses.contains(slot) &&
-            writtenMarriageDate(*find(spouseId), id, self) == written)
+            (spouse->datesMarriages ? writtenMarriageDate(*find(spouseId), id, &self)
+                                    : QString()) == written)
             continue;
         if (written.isNull() && (character.birth.isEmpty() || !spouse->birthGiven)) {
             const QString reason =

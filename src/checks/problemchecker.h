@@ -96,8 +96,9 @@ private:
         bool birthGiven = false;
         bool living = false; // no death date
         bool female = false;
-        bool oldAlive = false; // reported as old and alive, under scriptId
-        int father = -1;       // slots, or -1
+        bool oldAlive = false;       // reported as old and alive, under scriptId
+        bool datesMarriages = false; // its text gives dates for its add_spouse
+        int father = -1;             // slots, or -1
         int mother = -1;
         const Character *record = nullptr; // looked up through the map outside checkAll()
         QString scriptId;
