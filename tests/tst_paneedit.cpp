@@ -487,7 +487,7 @@ void TestPaneEdit::editThatDoesNotParse()
 // pane does not read with either.
 void TestPaneEdit::randomEditsMatchAFullRead()
 {
-    QRandomGenerator random(20);
+    QRandomGenerator random(21);
     Pane pane;
     QString fileBlocks;
     for (int i = 0; i < 12; ++i) {

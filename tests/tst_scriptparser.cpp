@@ -72,10 +72,10 @@ void TestScriptParser::parsesTree_data()
                                     << "";
     QTest::newRow("assignment") << "a = b"
                                 << "a=b";
-    QTest::newRow("every operator") << "a < 1 b <= 2 c > 3 d >= 4 e != 5 f ?= 6 g = 7"
-                                    << "a<1 b<=2 c>3 d>=4 e!=5 f?=6 g=7";
-    QTest::newRow("operators glued to words") << "age>=40 x?=y z!=w"
-                                              << "age>=40 x?=y z!=w";
+    QTest::newRow("every operator") << "a < 1 b <= 2 c > 3 d >= 4 e != 5 f ?= 6 g = 7 h == 8"
+                                    << "a<1 b<=2 c>3 d>=4 e!=5 f?=6 g=7 h==8";
+    QTest::newRow("operators glued to words") << "age>=40 x?=y z!=w q==4"
+                                              << "age>=40 x?=y z!=w q==4";
     QTest::newRow("no blanks at all") << "a=b c={d=e}"
                                       << "a=b c={d=e}";
     QTest::newRow("block over many lines") << "a = {\n\tb = {\n\t\tc = d\n\t}\n}\n"
