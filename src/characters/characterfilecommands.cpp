@@ -341,9 +341,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         history.stack().setClean();
         updateCharactersTitle();
         if (windows1252)
-            ui->statusbar->showMessage(tr("Read as Windows-1252, as the file is not UTF-8; it "
-                                          "is saved in Windows-1252 too"),
-                                       statusMessageMs);
+            ui->statusbar->showMessage(EncodingQuestion::windows1252Notice(), statusMessageMs);
     }
     return true;
 }

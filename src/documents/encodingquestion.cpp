@@ -31,4 +31,11 @@ bool mayEncode(QWidget *parent, const QString &path, QStringView text,
     return true;
 }
 
+QString windows1252Notice()
+{
+    return QCoreApplication::translate("EncodingQuestion",
+                                       "Read as Windows-1252, as the file is not UTF-8; it is "
+                                       "saved in Windows-1252 too");
+}
+
 } // namespace EncodingQuestion

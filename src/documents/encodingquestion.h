@@ -16,4 +16,7 @@ namespace EncodingQuestion {
 bool mayEncode(QWidget *parent, const QString &path, QStringView text,
                TextEncoding::Encoding *encoding);
 
+// For the status bar: the file was read as Windows-1252, and is saved so.
+QString windows1252Notice();
+
 } // namespace EncodingQuestion
