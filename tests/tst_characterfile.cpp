@@ -614,7 +614,7 @@ void TestCharacterFile::badFileOpensNothing_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("unclosed block") << QByteArray("a_1 = {\n\tname = x\n\nb_2 = { name = y }\n")
-                                    << "line 5, column 1: expected '}' before end of file, to "
+                                    << "line 4, column 1: expected '}' before this line, to "
                                        "close the '{' on line 1, column 7";
     QTest::newRow("missing value after a comment")
         << QByteArray("\xEF\xBB\xBF# head\r\na_1 = { name = # x\r\n}\r\n")

@@ -453,7 +453,7 @@ void TestCharacterFiles::unreadableFileChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("where");
-    QTest::newRow("unclosed block") << QByteArray("a = {\n  name = x\n") << "line 3, column 1";
+    QTest::newRow("unclosed block") << QByteArray("a = {\n  name = x\n") << "line 1, column 5";
     QTest::newRow("stray brace") << QByteArray("a = { }\n}\n") << "line 2, column 1";
     QTest::newRow("missing value") << QByteArray("a = { name = }\n") << "line 1, column 14";
 }

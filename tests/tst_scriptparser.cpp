@@ -156,12 +156,31 @@ void TestScriptParser::reportsError_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("unclosed block")
-        << "a = {\n\tb = c\n"
-        << 3 << 1 << "expected '}' before end of file, to close the '{' on line 1, column 5";
+    // Braces that do not pair are reported where the lines' indentation
+    // shows the brace missing, else at the brace left open.
+    const QString unclosed = "expected '}' before end of file to close the block this '{' opens";
+    QTest::newRow("unclosed block") << "a = {\n\tb = c\n" << 1 << 5 << unclosed;
     QTest::newRow("unclosed inner block")
-        << "a = {\n\tb = { c = d\n}" << 3 << 2
-        << "expected '}' before end of file, to close the '{' on line 1, column 5";
+        << "a = {\n\tb = { c = d\n}" << 3 << 1
+        << "expected '}' before this line, to close the '{' on line 2, column 6";
+    QTest::newRow("unclosed block before the next")
+        << "a = {\n\tb = c\n\nd = {\n\te = f\n}\n"
+        << 4 << 1 << "expected '}' before this line, to close the '{' on line 1, column 5";
+    QTest::newRow("'{' inside a comment")
+        << "1 = {\n\tname = a\n\t790 # note.1.1 = {\n\t\tbirth = yes\n\t}\n}\n2 = {\n\tname = "
+           "b\n}\n"
+        << 3 << 2
+        << "expected '{' on this line: the next line is indented as inside a block, and the '}' "
+           "on line 6 then closes no block";
+    QTest::newRow("'{' missing before an indented '}'")
+        << "a = {\n\tb\n\t}\n}\n"
+        << 2 << 2
+        << "expected '{' on this line: the '}' on line 3 is indented to close a block opened "
+           "here, and the '}' on line 4 then closes no block";
+    QTest::newRow("value on a line of its own tells nothing") << "a = {\n\tb =\n\t\tc\n"
+                                                              << 1 << 5 << unclosed;
+    QTest::newRow("spaces among tabs tell nothing") << "a = {\n\tb = {\n\t\tc = d\n    }\n"
+                                                    << 1 << 5 << unclosed;
     QTest::newRow("stray closing brace")
         << "a = b\n}" << 2 << 1 << "expected a key or end of file, found '}' with no block open";
     QTest::newRow("value missing at the end")
