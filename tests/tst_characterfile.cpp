@@ -623,6 +623,11 @@ void TestCharacterFile::badFileOpensNothing_data()
         << QByteArray("\xEF\xBB\xBF"
                       "a_1 = {\n\tname = Jos\xE9\n}\n")
         << "line 2, column 12: the file starts with a UTF-8 byte-order mark but is not UTF-8 text";
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                          "a\0 \0=\0 \0{\0}\0",
+                                          14)
+                            << "line 1, column 1: the file is UTF-16 text; save it as UTF-8 to "
+                               "open it";
 }
 
 void TestCharacterFile::badFileOpensNothing()

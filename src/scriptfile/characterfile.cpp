@@ -213,19 +213,25 @@ CharacterFile CharacterFile::read(QByteArray bytes,
     using TextEncoding::Encoding;
     const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     const qsizetype invalid = TextEncoding::firstInvalidUtf8(bytes);
-    if (invalid >= 0 && byteOrderMark) {
-        // Report where, in the text that comes before the bad byte.
+    // Reports where, in the text before the byte at offset.
+    const auto failure = [&bytes, byteOrderMark](qsizetype offset, const QString &message) {
         CharacterFile file;
         ScriptDocument before;
-        before.text = QString::fromUtf8(bytes.left(invalid));
+        before.text = byteOrderMark ? QString::fromUtf8(bytes.left(offset))
+                                    : TextEncoding::fromWindows1252(bytes.left(offset));
         if (before.text.startsWith(QChar(0xFEFF)))
             before.bodyStart = 1;
         file.error.offset = qint32(before.text.size());
         before.locate(file.error.offset, &file.error.line, &file.error.column);
-        file.error.message =
-            QStringLiteral("the file starts with a UTF-8 byte-order mark but is not UTF-8 text");
+        file.error.message = message;
         return file;
-    }
+    };
+    if (invalid >= 0 && byteOrderMark)
+        return failure(invalid, QStringLiteral("the file starts with a UTF-8 byte-order mark but "
+                                               "is not UTF-8 text"));
+    // Read as Windows-1252, it would be text with a NUL after every letter.
+    if (invalid >= 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
+        return failure(0, QStringLiteral("the file is UTF-16 text; save it as UTF-8 to open it"));
     // fromUtf8 drops a byte-order mark; keep it so that saving puts it back.
     const Encoding encoding = invalid >= 0 ? Encoding::Windows1252 : Encoding::Utf8;
     QString text;
