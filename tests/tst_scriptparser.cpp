@@ -170,13 +170,13 @@ void TestScriptParser::reportsError_data()
         << "1 = {\n\tname = a\n\t790 # note.1.1 = {\n\t\tbirth = yes\n\t}\n}\n2 = {\n\tname = "
            "b\n}\n"
         << 3 << 2
-        << "expected '{' on this line: the next line is indented as inside a block, and the '}' "
-           "on line 6 then closes no block";
-    QTest::newRow("'{' missing before an indented '}'")
-        << "a = {\n\tb\n\t}\n}\n"
-        << 2 << 2
-        << "expected '{' on this line: the '}' on line 3 is indented to close a block opened "
-           "here, and the '}' on line 4 then closes no block";
+        << "expected '{' on this line: the next line is indented as inside a block (the '}' on "
+           "line 6 then closes no block)";
+    QTest::newRow("one '}' too many")
+        << "a = {\n\tb = c\n\t}\n\td = e\n}\nf = { }\n"
+        << 3 << 2
+        << "this '}' closes the block opened on line 1 but is indented as inside it: one '}' too "
+           "many, or a '{' missing above it (the '}' on line 5 then closes no block)";
     QTest::newRow("value on a line of its own tells nothing") << "a = {\n\tb =\n\t\tc\n"
                                                               << 1 << 5 << unclosed;
     QTest::newRow("spaces among tabs tell nothing") << "a = {\n\tb = {\n\t\tc = d\n    }\n"

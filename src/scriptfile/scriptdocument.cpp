@@ -30,22 +30,18 @@ QString describe(QStringView text, const Token &token)
 
 // Where a file whose braces do not pair went wrong, by its indentation: the
 // first line, in [from, to), indented otherwise than the lines before it
-// indent the blocks open there. A line indented deeper than its block says a
-// '{' is missing above it; one indented as an outer block says a '}' is
-// missing before it. Lines that continue a statement, and indentation that
-// neither contains the expected one nor is contained in it, tell nothing.
-// An offset of -1 when no line stands out.
+// indent the blocks open there. A statement indented deeper than its block
+// says a '{' is missing on the line above; a '}' so, that it is one too many
+// (or a '{' is missing further up); a line indented as an outer block, that
+// a '}' is missing before it. Lines that continue a statement, and
+// indentation that neither contains the expected one nor is contained in it,
+// tell nothing. An offset of -1 when no line stands out.
 ScriptError misalignedLine(const ScriptDocument &doc, QStringView text, qint32 from, qint32 to)
 {
     ScriptError found;
-    struct LineStart
-    {
-        QStringView indent;
-        qint32 offset;
-    };
     QList<qint32> open;          // offsets of the '{' still open
     QList<QStringView> indentOf; // by depth, as first seen
-    QList<LineStart> lineStarts; // statements that begin a line
+    QList<qint32> lineStarts;    // statements that begin a line
     ScriptLexer lexer(text, from);
     Kind before = Kind::End;
     for (;;) {
@@ -63,20 +59,17 @@ ScriptError misalignedLine(const ScriptDocument &doc, QStringView text, qint32 f
                 const QStringView known = indentOf.at(depth);
                 int line, column;
                 if (indent.startsWith(known) && token.kind == Kind::Close) {
-                    // A '}' lines up with the statement that opened its block.
-                    for (qsizetype i = lineStarts.size() - 1; i >= 0; --i) {
-                        if (lineStarts.at(i).indent != indent)
-                            continue;
-                        doc.locate(token.start, &line, &column);
-                        found.offset = lineStarts.at(i).offset;
-                        found.message = QStringLiteral("expected '{' on this line: the '}' on "
-                                                       "line %1 is indented to close a block "
-                                                       "opened here")
-                                            .arg(line);
-                        return found;
-                    }
+                    // No deeper line came before: more likely one '}' too
+                    // many than a '{' missing.
+                    doc.locate(open.last(), &line, &column);
+                    found.offset = token.start;
+                    found.message = QStringLiteral("this '}' closes the block opened on line %1 "
+                                                   "but is indented as inside it: one '}' too "
+                                                   "many, or a '{' missing above it")
+                                        .arg(line);
+                    return found;
                 } else if (indent.startsWith(known) && !lineStarts.isEmpty()) {
-                    found.offset = lineStarts.last().offset;
+                    found.offset = lineStarts.last();
                     found.message = QStringLiteral(
                         "expected '{' on this line: the next line is indented as inside a block");
                     return found;
@@ -92,7 +85,7 @@ ScriptError misalignedLine(const ScriptDocument &doc, QStringView text, qint32 f
             } else if (depth == indentOf.size()) {
                 indentOf.append(indent);
             }
-            lineStarts.append({indent, token.start});
+            lineStarts.append(token.start);
         }
         if (token.kind == Kind::Open) {
             open.append(token.start);
@@ -169,9 +162,9 @@ private:
                     doc.locate(current.start, &line, &column);
                     if (cause.isError())
                         fail(cause.offset,
-                             cause.message + QStringLiteral(", and the '}' on line %1 then "
-                                                            "closes no block")
-                                                 .arg(line));
+                             cause.message +
+                                 QStringLiteral(" (the '}' on line %1 then closes no block)")
+                                     .arg(line));
                     else
                         fail(current.start,
                              QStringLiteral(
@@ -182,11 +175,16 @@ private:
                 advance();
                 break;
             }
+            // A '}' with no block open is looked for in the last block
+            // read, a block left open in the one being read.
+            const qint32 lastBlockStart = topLevelStart;
             if (!inBlock)
                 topLevelStart = current.start;
             const qint32 index = parseStatement(cursor);
             if (index < 0)
                 break;
+            if (!inBlock && !doc.nodes.at(index).isBlock())
+                topLevelStart = lastBlockStart;
             if (previous < 0)
                 first = index;
             else
@@ -303,7 +301,7 @@ private:
     ScriptLexer lexer;
     Token current;
     int depth = 0;
-    qint32 topLevelStart; // the first token of the top-level statement read last
+    qint32 topLevelStart; // the first token of the last top-level block statement
 };
 
 } // namespace
