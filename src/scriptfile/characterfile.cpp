@@ -232,13 +232,13 @@ CharacterFile CharacterFile::read(QByteArray bytes,
     // Read as Windows-1252, it would be text with a NUL after every letter.
     if (invalid >= 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
         return failure(0, QStringLiteral("the file is UTF-16 text; save it as UTF-8 to open it"));
-    // fromUtf8 drops a byte-order mark; keep it so that saving puts it back.
     const Encoding encoding = invalid >= 0 ? Encoding::Windows1252 : Encoding::Utf8;
     QString text;
     if (encoding == Encoding::Windows1252) {
         text = TextEncoding::fromWindows1252(bytes);
         bytes = decoded ? text.toUtf8() : QByteArray();
     } else {
+        // fromUtf8 drops a byte-order mark; kept apart, saving puts it back.
         text = byteOrderMark ? QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3)
                              : QString::fromUtf8(bytes);
     }
