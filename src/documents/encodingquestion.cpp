@@ -19,8 +19,9 @@ bool mayEncode(QWidget *parent, const QString &path, QStringView text,
         return QCoreApplication::translate("EncodingQuestion", source);
     };
     QMessageBox box(QMessageBox::Question, tr("Save as UTF-8?"),
-                    tr("\"%1\" is a Windows-1252 file, which cannot hold %2. Save it as UTF-8 "
-                       "instead? Otherwise nothing is saved, and your changes stay here.")
+                    tr("\"%1\" would be saved in Windows-1252, the encoding it was read in, "
+                       "which cannot hold %2. Save it as UTF-8 instead? Otherwise nothing is "
+                       "saved, and your changes stay here.")
                         .arg(QDir::toNativeSeparators(path), TextEncoding::listed(missing)),
                     QMessageBox::Save | QMessageBox::Cancel, parent);
     box.button(QMessageBox::Save)->setText(tr("Save as UTF-8"));
