@@ -314,7 +314,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             clearSheet();
             charactersLayout =
                 CharacterFileWriter::Layout{outcome.file.tail, outcome.file.byteOrderMark,
-                                            outcome.file.encoding, outcome.file.lineEnding};
+                                            outcome.file.lineEnding, outcome.file.encoding};
             charactersFile = path;
             charactersFingerprint = outcome.fingerprint;
         }

@@ -21,8 +21,8 @@ struct Layout
 {
     QString tail; // text after the last character
     bool byteOrderMark = false;
-    TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8;
     QString lineEnding = QStringLiteral("\n"); // for characters made on the sheet
+    TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8;
 };
 
 // True when the record no longer matches the text it was read from (a field,
