@@ -55,6 +55,7 @@ CharacterFileWriter::Layout layoutOf(const CharacterFile &file)
     CharacterFileWriter::Layout layout;
     layout.tail = file.tail;
     layout.byteOrderMark = file.byteOrderMark;
+    layout.encoding = file.encoding;
     layout.lineEnding = file.lineEnding;
     return layout;
 }
@@ -164,6 +165,12 @@ private slots:
     void textBeyondAsciiKeepsItsPlaces();
     void decodedTextIsHandedOutBeforeItIsRead_data();
     void decodedTextIsHandedOutBeforeItIsRead();
+    void windows1252FileComesBackInWindows1252();
+    void windows1252Codec();
+    void notUtf8IsWindows1252_data();
+    void notUtf8IsWindows1252();
+    void keptAsWritten_data();
+    void keptAsWritten();
 };
 
 void TestCharacterFile::readsFixture()
@@ -607,13 +614,20 @@ void TestCharacterFile::badFileOpensNothing_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("unclosed block") << QByteArray("a_1 = {\n\tname = x\n\nb_2 = { name = y }\n")
-                                    << "line 5, column 1: expected '}' before end of file, to "
+                                    << "line 4, column 1: expected '}' before this line, to "
                                        "close the '{' on line 1, column 7";
     QTest::newRow("missing value after a comment")
         << QByteArray("\xEF\xBB\xBF# head\r\na_1 = { name = # x\r\n}\r\n")
         << "line 3, column 1: expected a value after '=', found '}'";
-    QTest::newRow("not UTF-8") << QByteArray("a_1 = {\n\tname = Jos\xE9\n}\n")
-                               << "line 2, column 12: the file is not UTF-8 text";
+    QTest::newRow("byte-order mark, then not UTF-8")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a_1 = {\n\tname = Jos\xE9\n}\n")
+        << "line 2, column 12: the file starts with a UTF-8 byte-order mark but is not UTF-8 text";
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                          "a\0 \0=\0 \0{\0}\0",
+                                          14)
+                            << "line 1, column 1: the file is UTF-16 text; save it as UTF-8 to "
+                               "open it";
 }
 
 void TestCharacterFile::badFileOpensNothing()
@@ -751,6 +765,140 @@ void TestCharacterFile::textBeyondAsciiKeepsItsPlaces()
              saved.toUtf8());
 }
 
+// An older file: not UTF-8, names in single bytes. Unedited it is written
+// back byte for byte, every byte value included; an edit writes its
+// statement in Windows-1252 too.
+void TestCharacterFile::windows1252FileComesBackInWindows1252()
+{
+    QByteArray every;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\n')
+            every += char(byte);
+    }
+    const QByteArray original = "# " + every + "\n1001 = {\n\tname = \"Herv\xE9\"\n}\n" +
+                                "1002 = { name = \"\x80\x81\x8D\x8F\x90\x9D\x9F\" }\n";
+    const CharacterFile file = CharacterFile::read(original);
+    QVERIFY2(file.ok(), qPrintable(file.error.text()));
+    QCOMPARE(file.encoding, TextEncoding::Encoding::Windows1252);
+    Registry registry(file);
+    QCOMPARE(registry["1001"].name, QStringLiteral(u"Herv\u00e9"));
+    QCOMPARE(registry["1002"].name, QStringLiteral(u"\u20ac\u0081\u008d\u008f\u0090\u009d\u0178"));
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        original);
+
+    registry["1001"].name = QStringLiteral(u"Herv\u00e9 le Jeune");
+    QByteArray expected = original;
+    expected.replace("\"Herv\xE9\"", "\"Herv\xE9 le Jeune\"");
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        expected);
+}
+
+void TestCharacterFile::windows1252Codec()
+{
+    // Every byte decodes to one character and encodes back to itself.
+    QByteArray every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += char(byte);
+    const QString decoded = TextEncoding::fromWindows1252(every);
+    QCOMPARE(decoded.size(), 256);
+    bool ok = false;
+    QCOMPARE(TextEncoding::toWindows1252(decoded, &ok), every);
+    QVERIFY(ok);
+    QVERIFY(TextEncoding::notInWindows1252(decoded).isEmpty());
+    // A few places of the table.
+    QCOMPARE(decoded.at(0x80), QChar(0x20AC));
+    QCOMPARE(decoded.at(0x8A), QChar(0x0160));
+    QCOMPARE(decoded.at(0x99), QChar(0x2122));
+    QCOMPARE(decoded.at(0x9F), QChar(0x0178));
+    QCOMPARE(decoded.at(0xE9), QChar(0x00E9));
+    // Control characters that the table gives other bytes are not in it.
+    const QString other = QStringLiteral(u"\u0142a\u5929\U0001D11E\u0142\u0080\u00e9\u20ac");
+    QCOMPARE(TextEncoding::notInWindows1252(other),
+             QStringList({QStringLiteral(u"\u0142"), QStringLiteral(u"\u5929"),
+                          QStringLiteral(u"\U0001D11E"), QStringLiteral(u"\u0080")}));
+    QCOMPARE(TextEncoding::toWindows1252(other, &ok), QByteArray("?a????\xE9\x80"));
+    QVERIFY(!ok);
+}
+
+// Bytes that are not well-formed UTF-8, wherever they stand, make the file
+// Windows-1252, so that it comes back byte for byte; well-formed sequences
+// at the edges of the ranges keep it UTF-8.
+void TestCharacterFile::notUtf8IsWindows1252_data()
+{
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << false;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x8F\xBF\xBF") << false;
+    QTest::newRow("high surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("low surrogate") << QByteArray("\xED\xBF\xBF") << false;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("five-byte form") << QByteArray("\xF8\x88\x80\x80\x80") << false;
+    QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+    QTest::newRow("cut short") << QByteArray("\xE2\x82") << false;
+    QTest::newRow("single byte e acute") << QByteArray("\xE9") << false;
+    QTest::newRow("smallest three bytes") << QByteArray("\xE0\xA0\x80") << true;
+    QTest::newRow("last before the surrogates") << QByteArray("\xED\x9F\xBF") << true;
+    QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBF") << true;
+    QTest::newRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+}
+
+void TestCharacterFile::notUtf8IsWindows1252()
+{
+    QFETCH(QByteArray, sequence);
+    QFETCH(bool, utf8);
+    const QByteArray original = "# a " + sequence + " b\n1001 = {\n\tname = x\n}\n";
+    const CharacterFile file = CharacterFile::read(original);
+    QVERIFY2(file.ok(), qPrintable(file.error.text()));
+    QCOMPARE(file.encoding,
+             utf8 ? TextEncoding::Encoding::Utf8 : TextEncoding::Encoding::Windows1252);
+    Registry registry(file);
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        original);
+    // The comment is outside the edited statement: copied as it was.
+    registry["1001"].name = QStringLiteral("y");
+    QByteArray expected = original;
+    expected.replace("name = x", "name = y");
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        expected);
+}
+
+// What real files hold that the sheet does not write, kept as written when
+// the file is saved, unedited or with a name changed.
+void TestCharacterFile::keptAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::newRow("next block opened on the closing line")
+        << QByteArray("1001 = {\n\tname = x\n}2 = {\n\tname = b\n}  3 = { name = c }\n");
+    QTest::newRow("next block after the closing brace, CR LF")
+        << QByteArray("1001 = {\r\n\tname = x\r\n}2 = { name = b\r\n}\r\n");
+    QTest::newRow("exact comparison")
+        << QByteArray("1001 = {\n\tname = x\n\ttrigger = { q == 4 }\n}\n");
+    QTest::newRow("every comparison") << QByteArray(
+        "1001 = {\n\tname = x\n\tlimit = { a < 1 b <= 2 c > 3 d >= 4 e != 5 f ?= 6 g==7 }\n}\n");
+}
+
+void TestCharacterFile::keptAsWritten()
+{
+    QFETCH(QByteArray, original);
+    const CharacterFile file = CharacterFile::read(original);
+    QVERIFY2(file.ok(), qPrintable(file.error.text()));
+    Registry registry(file);
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        original);
+    registry["1001"].name = QStringLiteral("y");
+    QByteArray expected = original;
+    expected.replace("name = x", "name = y");
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        expected);
+}
+
 QTEST_GUILESS_MAIN(TestCharacterFile)
 // The window hands the decoded text to the script pane while the same text
 // is parsed: it comes out once, without a byte-order mark, and not at all
@@ -764,8 +912,11 @@ void TestCharacterFile::decodedTextIsHandedOutBeforeItIsRead_data()
     const QString text = QString::fromUtf8(block);
     QTest::newRow("plain") << block << text << true;
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + block << text << true;
-    QTest::newRow("not UTF-8") << QByteArray("a_1 = {\n\tname = Jos\xE9\n}\n") << QString()
-                               << false;
+    QTest::newRow("Windows-1252") << QByteArray("a_1 = {\n\tname = \"J\xE9r\xF4me\"\n}\n") << text
+                                  << true;
+    QTest::newRow("byte-order mark, then not UTF-8") << QByteArray("\xEF\xBB\xBF"
+                                                                   "a_1 = {\n\tname = Jos\xE9\n}\n")
+                                                     << QString() << false;
 }
 
 void TestCharacterFile::decodedTextIsHandedOutBeforeItIsRead()
@@ -774,10 +925,16 @@ void TestCharacterFile::decodedTextIsHandedOutBeforeItIsRead()
     QFETCH(QString, handed);
     QFETCH(bool, ok);
     QStringList texts;
-    const CharacterFile file =
-        CharacterFile::read(bytes, [&](const QString &text) { texts.append(text); });
+    QByteArrayList utf8;
+    const CharacterFile file = CharacterFile::read(bytes, [&](const QString &text, QByteArray as) {
+        texts.append(text);
+        utf8.append(as);
+    });
     QCOMPARE(file.ok(), ok);
     QCOMPARE(texts, ok ? QStringList{handed} : QStringList());
+    // What the script pane fills its document from.
+    if (ok)
+        QCOMPARE(QString::fromUtf8(utf8.value(0)).remove(QChar(0xFEFF)), handed);
     if (ok) {
         QCOMPARE(file.characters.size(), 1);
         QCOMPARE(file.characters.first().name, QString::fromUtf8("J\xC3\xA9r\xC3\xB4me"));

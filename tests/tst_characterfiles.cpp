@@ -2,6 +2,7 @@
 #include "characters/character.h"
 #include "characters/scripttext.h"
 #include "documents/openingprogress.h"
+#include "documents/textencoding.h"
 #include "familytree/charactertoken.h"
 #include "layout/familygraph.h"
 #include "layout/treelayout.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -75,6 +77,15 @@ QByteArray familyWithoutPlaces(int count)
     }
     bytes += "960000 = {\n\tname = \"Alone\"\n}\n";
     return bytes;
+}
+
+// Two characters of an older file in Windows-1252, with their places.
+QByteArray windows1252File()
+{
+    return "# Hauteville \x96 older file\n"
+           "1001 = {\n\tname = \"Herv\xE9\"\n\t# dynast: pos 0 0\n}\n"
+           "1002 = {\n\tname = \"Ren\xE9"
+           "e\"\n\tfemale = yes\n\t# dynast: pos 200 0\n}\n";
 }
 
 QStringList idsOf(const MainWindow &window)
@@ -137,6 +148,8 @@ private slots:
     void changeFromOutsideIsAskedAbout();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
+    void windows1252FileIsSavedSo_data();
+    void windows1252FileIsSavedSo();
     void openedPaneWrapsAndColoursAsShown();
     void openedPaneShowsTheSheetText_data();
     void openedPaneShowsTheSheetText();
@@ -370,11 +383,77 @@ void TestCharacterFiles::changeFromOutsideIsAskedAbout()
     }
 }
 
+// An older file in Windows-1252 is opened, said so, and saved so; a
+// character typed that Windows-1252 has not makes the save ask, and each
+// answer does what it says.
+void TestCharacterFiles::windows1252FileIsSavedSo_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // to the question, when there is one
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray original = windows1252File();
+    QByteArray edited = original;
+    edited.replace("Ren\xE9"
+                   "e\"",
+                   "Ren\xE9"
+                   "e\xE9\x80\"");
+    QTest::newRow("characters it has") << QStringLiteral(u"\u00e9\u20ac") << 0 << edited;
+    const QString typed = QStringLiteral(u"\u0142\u5929");
+    QTest::newRow("Save as UTF-8")
+        << typed << int(QMessageBox::Save)
+        << TextEncoding::fromWindows1252(original)
+               .replace(QStringLiteral(u"\"Ren\u00e9e\""), QStringLiteral(u"Ren\u00e9e") + typed)
+               .toUtf8();
+    QTest::newRow("Cancel") << typed << int(QMessageBox::Cancel) << original;
+}
+
+void TestCharacterFiles::windows1252FileIsSavedSo()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, saved);
+    const QString path = tmp.filePath("older.txt");
+    writeFile(path, windows1252File());
+
+    Window w;
+    w.open(path);
+    QCOMPARE(w.dialogs.titles(), QStringList{"Open Characters"});
+    QVERIFY2(w.main->statusBar()->currentMessage().contains("Windows-1252"),
+             qPrintable(w.main->statusBar()->currentMessage()));
+    QCOMPARE(w.main->characters.first()->name, QStringLiteral(u"Herv\u00e9"));
+
+    TestSupport::typeText(w.main->ui->nameField, typed);
+    QCOMPARE(w.main->characters.last()->name, QStringLiteral(u"Ren\u00e9e") + typed);
+    if (answer != 0)
+        w.dialogs.answer({press(answer)});
+    w.main->ui->actionSave_Characters->trigger();
+    if (answer == 0) {
+        QCOMPARE(w.dialogs.titles(), QStringList{"Open Characters"});
+    } else {
+        QCOMPARE(w.dialogs.titles(), (QStringList{"Open Characters", "Save as UTF-8?"}));
+        QVERIFY2(w.dialogs.text(1).contains(QStringLiteral(u"\u0142 (U+0142) and \u5929 (U+5929)")),
+                 qPrintable(w.dialogs.text(1)));
+    }
+    QCOMPARE(contents(path), saved);
+    // Cancelled, nothing is lost: the name and the unsaved marker stay.
+    QCOMPARE(w.main->charactersModified, answer == int(QMessageBox::Cancel));
+    QCOMPARE(w.main->characters.last()->name, QStringLiteral(u"Ren\u00e9e") + typed);
+
+    // Saved as UTF-8, the file is UTF-8 from then on: no second question.
+    if (answer == int(QMessageBox::Save)) {
+        TestSupport::typeText(w.main->ui->nameField, QStringLiteral(u"\u0142"));
+        w.main->ui->actionSave_Characters->trigger();
+        QCOMPARE(w.dialogs.titles().size(), 2);
+        QVERIFY(contents(path).contains(QStringLiteral(u"Ren\u00e9e\u0142\u5929\u0142").toUtf8()));
+    }
+}
+
 void TestCharacterFiles::unreadableFileChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("where");
-    QTest::newRow("unclosed block") << QByteArray("a = {\n  name = x\n") << "line 3, column 1";
+    QTest::newRow("unclosed block") << QByteArray("a = {\n  name = x\n") << "line 1, column 5";
     QTest::newRow("stray brace") << QByteArray("a = { }\n}\n") << "line 2, column 1";
     QTest::newRow("missing value") << QByteArray("a = { name = }\n") << "line 1, column 14";
 }

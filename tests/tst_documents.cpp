@@ -118,6 +118,8 @@ private slots:
     void titleFollowsDocument();
     void savesUtf8WithoutByteOrderMark();
     void warnsAboutUndecodableBytes();
+    void windows1252DocumentIsSavedSo_data();
+    void windows1252DocumentIsSavedSo();
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
     void yesButNothingSaved_data();
@@ -223,11 +225,13 @@ void TestDocuments::savesUtf8WithoutByteOrderMark()
     QVERIFY(!w.modified());
 }
 
+// A byte-order mark says UTF-8; the bytes then are not.
 void TestDocuments::warnsAboutUndecodableBytes()
 {
     Window w;
     const QString path = tmp.filePath("latin1.txt");
-    store(path, "caf\xe9\n");
+    store(path, "\xef\xbb\xbf"
+                "caf\xe9\n");
 
     w.dialogs.answer({choose(path), press(QMessageBox::Ok)});
     w.main->ui->actionOpen->trigger();
@@ -238,10 +242,60 @@ void TestDocuments::warnsAboutUndecodableBytes()
     // replaces the byte.
     QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"caf\uFFFD\n"));
     QCOMPARE(w.title(), path);
-    QCOMPARE(contents(path), "caf\xe9\n");
+    QCOMPARE(contents(path), "\xef\xbb\xbf"
+                             "caf\xe9\n");
     w.type("!");
     w.main->ui->actionSave->trigger();
     QCOMPARE(contents(path), "caf\xef\xbf\xbd" + eol + "!");
+}
+
+// A file without byte-order mark that is not UTF-8 opens as Windows-1252,
+// says so, and is saved so; a character typed that Windows-1252 has not
+// makes the save ask, and each answer does what it says.
+void TestDocuments::windows1252DocumentIsSavedSo_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // to the question, when there is one
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("characters it has")
+        << QStringLiteral(u" \u00e9\u2122") << 0 << QByteArray("caf\xe9 \x80" + eol + " \xe9\x99");
+    QTest::newRow("Save as UTF-8") << QStringLiteral(u" \u0142") << int(QMessageBox::Save)
+                                   << QByteArray("caf\xc3\xa9 \xe2\x82\xac" + eol + " \xc5\x82");
+    QTest::newRow("Cancel") << QStringLiteral(u" \u0142") << int(QMessageBox::Cancel)
+                            << QByteArray("caf\xe9 \x80\n");
+}
+
+void TestDocuments::windows1252DocumentIsSavedSo()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, saved);
+    Window w;
+    const QString path = tmp.filePath("older.txt");
+    store(path, "caf\xe9 \x80\n");
+
+    w.open(path);
+    QCOMPARE(w.dialogs.titles(), QStringList{"Open File"});
+    QVERIFY2(w.status().contains("Windows-1252"), qPrintable(w.status()));
+    QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"caf\u00e9 \u20ac\n"));
+
+    w.pane()->moveCursor(QTextCursor::End);
+    TestSupport::typeText(w.pane(), typed);
+    if (answer != 0)
+        w.dialogs.answer({press(answer)});
+    w.main->ui->actionSave->trigger();
+    if (answer == 0) {
+        QCOMPARE(w.dialogs.titles(), QStringList{"Open File"});
+    } else {
+        QCOMPARE(w.dialogs.titles(), (QStringList{"Open File", "Save as UTF-8?"}));
+        QVERIFY2(w.dialogs.text(1).contains(QStringLiteral(u"\u0142 (U+0142)")),
+                 qPrintable(w.dialogs.text(1)));
+    }
+    QCOMPARE(contents(path), saved);
+    // Cancelled, the text and its unsaved marker stay.
+    QCOMPARE(w.modified(), answer == int(QMessageBox::Cancel));
+    QCOMPARE(w.pane()->toPlainText(), QStringLiteral(u"caf\u00e9 \u20ac\n") + typed);
 }
 
 // Every command that would drop the pane's text, answered each way, on a

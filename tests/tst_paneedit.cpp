@@ -438,12 +438,12 @@ void TestPaneEdit::editThatDoesNotParse_data()
     QTest::newRow("unclosed block before another")
         << QStringList{"\t1096.3.5 = { add_spouse = normandy_1 }\n}\n",
                        "\t1096.3.5 = { add_spouse = normandy_1 }\n"}
-        << "character_3 = {"
-        << "expected '}' before the next character's block, to close the '{' on line 14, "
-           "column 12";
+        << "{\n\tname = Orlaine"
+        << "expected '}' before the next character's block to close the block this '{' opens";
     QTest::newRow("unclosed block at the end")
-        << QStringList{"\t1070.2.2 = { birth = yes }\n}\n", "\t1070.2.2 = { birth = yes }\n"} << ""
-        << "expected '}' before end of file, to close the '{' on line 45, column 10";
+        << QStringList{"\t1070.2.2 = { birth = yes }\n}\n", "\t1070.2.2 = { birth = yes }\n"}
+        << "{\n\tname = Hugh"
+        << "expected '}' before end of file to close the block this '{' opens";
     QTest::newRow("brace with no block open")
         << QStringList{"# Barons", "}\n# Barons"} << "}\n# Barons"
         << "with no block open";
@@ -487,7 +487,7 @@ void TestPaneEdit::editThatDoesNotParse()
 // pane does not read with either.
 void TestPaneEdit::randomEditsMatchAFullRead()
 {
-    QRandomGenerator random(20);
+    QRandomGenerator random(21);
     Pane pane;
     QString fileBlocks;
     for (int i = 0; i < 12; ++i) {

@@ -101,11 +101,14 @@ private slots:
     void initTestCase();
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
+    void replacesKeepingIdentity_data();
     void replacesKeepingIdentity();
     void writesThroughLink();
     void hardLinksKeepTheirNames();
     void unwritableFolder_data();
     void unwritableFolder();
+    void inPlaceKeepsTheMode_data();
+    void inPlaceKeepsTheMode();
     void fullFileSystem_data();
     void fullFileSystem();
     void changedOnDisk();
@@ -187,19 +190,39 @@ void TestSafeWriter::refusesWhatIsNoRegularFile()
 }
 
 // Mode, owner and group stay those of the old file, also when root saves a
-// file of another user.
+// file of another user; the mode with its set-user-id and set-group-id bits,
+// which the permissions Qt knows of leave out.
+void TestSafeWriter::replacesKeepingIdentity_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("0640") << 0640 << false;
+    QTest::newRow("0640, another owner") << 0640 << true;
+    QTest::newRow("set-group-id 2750") << 02750 << false;
+    QTest::newRow("set-group-id 2750, another owner") << 02750 << true;
+    QTest::newRow("set-user-id 4755") << 04755 << false;
+    QTest::newRow("set-user-id 4755, another owner") << 04755 << true;
+    QTest::newRow("sticky 1644") << 01644 << false;
+}
+
 void TestSafeWriter::replacesKeepingIdentity()
 {
 #ifndef Q_OS_UNIX
     QSKIP("Owners and modes are Unix matters.");
 #else
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("Run as root to save a file of another user.");
     const QString path = tmp.filePath("owned.txt");
+    QFile::remove(path);
     QVERIFY(store(path, "old"));
     const QByteArray native = QFile::encodeName(path);
-    QCOMPARE(::chmod(native.constData(), 0640), 0);
-    if (::geteuid() == 0)
+    if (otherOwner)
         QCOMPARE(::chown(native.constData(), nobody, nobody), 0);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
     const struct stat before = statOf(path);
+    QCOMPARE(before.st_mode & 07777, mode_t(mode));
 
     const SafeWriter::Result result = SafeWriter::write(path, "new content");
     QVERIFY2(result.ok(), qPrintable(result.errorMessage));
@@ -210,8 +233,7 @@ void TestSafeWriter::replacesKeepingIdentity()
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(result.fingerprint.size, qint64(11));
     QVERIFY(result.fingerprint.matchesDisk(path));
-    if (::geteuid() != 0)
-        QSKIP("Only checked for the owner; run as root to save a file of another user.");
+    QVERIFY(!result.inPlace);
 #endif
 }
 
@@ -310,6 +332,52 @@ void TestSafeWriter::unwritableFolder()
 // On a file system with no room: a failed replacement leaves the old file;
 // a failed write in place (a file with a second name) puts it back, with the
 // backup in the cache folder since there is no room beside it either.
+// Written in place by its owner, who is not root, a file would lose its
+// set-user-id and set-group-id bits with the write (the system clears them).
+void TestSafeWriter::inPlaceKeepsTheMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("set-user-id 4755") << 04755;
+    QTest::newRow("set-group-id 2750") << 02750;
+    QTest::newRow("both 6775") << 06775;
+}
+
+void TestSafeWriter::inPlaceKeepsTheMode()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Needs a change of user (setuid) in a child process.");
+#else
+    QFETCH(int, mode);
+    if (::geteuid() != 0)
+        QSKIP("Needs root, to let a child process become another user.");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString cache = dir.filePath("cache");
+    QVERIFY(QDir().mkdir(cache));
+    QCOMPARE(::chown(QFile::encodeName(cache).constData(), nobody, nobody), 0);
+    const QString path = dir.filePath("tool.txt");
+    QVERIFY(store(path, "old content"));
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), nobody, nobody), 0);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+
+    const QString failure = inChild([&]() -> QString {
+        const QString skip = becomeNobody(cache);
+        if (!skip.isEmpty())
+            return skip;
+        const SafeWriter::Result result = SafeWriter::write(path, "new");
+        if (!result.ok() || !result.inPlace)
+            return "not written in place: " + result.errorMessage;
+        return QString();
+    });
+    if (failure.startsWith("SKIP: "))
+        QSKIP(qPrintable(failure.mid(6)));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(contents(path), "new");
+    QCOMPARE(statOf(path).st_mode & 07777, mode_t(mode));
+#endif
+}
+
 void TestSafeWriter::fullFileSystem_data()
 {
     QTest::addColumn<bool>("hardLink");

@@ -72,10 +72,10 @@ void TestScriptParser::parsesTree_data()
                                     << "";
     QTest::newRow("assignment") << "a = b"
                                 << "a=b";
-    QTest::newRow("every operator") << "a < 1 b <= 2 c > 3 d >= 4 e != 5 f ?= 6 g = 7"
-                                    << "a<1 b<=2 c>3 d>=4 e!=5 f?=6 g=7";
-    QTest::newRow("operators glued to words") << "age>=40 x?=y z!=w"
-                                              << "age>=40 x?=y z!=w";
+    QTest::newRow("every operator") << "a < 1 b <= 2 c > 3 d >= 4 e != 5 f ?= 6 g = 7 h == 8"
+                                    << "a<1 b<=2 c>3 d>=4 e!=5 f?=6 g=7 h==8";
+    QTest::newRow("operators glued to words") << "age>=40 x?=y z!=w q==4"
+                                              << "age>=40 x?=y z!=w q==4";
     QTest::newRow("no blanks at all") << "a=b c={d=e}"
                                       << "a=b c={d=e}";
     QTest::newRow("block over many lines") << "a = {\n\tb = {\n\t\tc = d\n\t}\n}\n"
@@ -156,12 +156,31 @@ void TestScriptParser::reportsError_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("unclosed block")
-        << "a = {\n\tb = c\n"
-        << 3 << 1 << "expected '}' before end of file, to close the '{' on line 1, column 5";
+    // Braces that do not pair are reported where the lines' indentation
+    // shows the brace missing, else at the brace left open.
+    const QString unclosed = "expected '}' before end of file to close the block this '{' opens";
+    QTest::newRow("unclosed block") << "a = {\n\tb = c\n" << 1 << 5 << unclosed;
     QTest::newRow("unclosed inner block")
-        << "a = {\n\tb = { c = d\n}" << 3 << 2
-        << "expected '}' before end of file, to close the '{' on line 1, column 5";
+        << "a = {\n\tb = { c = d\n}" << 3 << 1
+        << "expected '}' before this line, to close the '{' on line 2, column 6";
+    QTest::newRow("unclosed block before the next")
+        << "a = {\n\tb = c\n\nd = {\n\te = f\n}\n"
+        << 4 << 1 << "expected '}' before this line, to close the '{' on line 1, column 5";
+    QTest::newRow("'{' inside a comment")
+        << "1 = {\n\tname = a\n\t790 # note.1.1 = {\n\t\tbirth = yes\n\t}\n}\n2 = {\n\tname = "
+           "b\n}\n"
+        << 3 << 2
+        << "expected '{' on this line: the next line is indented as inside a block (the '}' on "
+           "line 6 then closes no block)";
+    QTest::newRow("one '}' too many")
+        << "a = {\n\tb = c\n\t}\n\td = e\n}\nf = { }\n"
+        << 3 << 2
+        << "this '}' closes the block opened on line 1 but is indented as inside it: one '}' too "
+           "many, or a '{' missing above it (the '}' on line 5 then closes no block)";
+    QTest::newRow("value on a line of its own tells nothing") << "a = {\n\tb =\n\t\tc\n"
+                                                              << 1 << 5 << unclosed;
+    QTest::newRow("spaces among tabs tell nothing") << "a = {\n\tb = {\n\t\tc = d\n    }\n"
+                                                    << 1 << 5 << unclosed;
     QTest::newRow("stray closing brace")
         << "a = b\n}" << 2 << 1 << "expected a key or end of file, found '}' with no block open";
     QTest::newRow("value missing at the end")

@@ -54,9 +54,18 @@ void TestTextFile::decodes_data()
     QTest::newRow("UTF-16BE BOM") << QByteArray(utf16be(sample)) << sample << "UTF-16BE" << false;
     QStringEncoder utf32le(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
     QTest::newRow("UTF-32LE BOM") << QByteArray(utf32le(sample)) << sample << "UTF-32LE" << false;
-    QTest::newRow("invalid UTF-8") << QByteArray("a\xff\xfe"
-                                                 "b\xc3")
-                                   << QStringLiteral(u"a\uFFFD\uFFFDb\uFFFD") << "UTF-8" << true;
+    QTest::newRow("not UTF-8: Windows-1252")
+        << QByteArray("a\xff\xfe"
+                      "b\xc3\x80\x81\r\n")
+        << QStringLiteral(u"a\u00ff\u00feb\u00c3\u20ac\u0081\n") << "Windows-1252" << false;
+    QTest::newRow("surrogate: Windows-1252")
+        << QByteArray("\xed\xa0\x80") << QStringLiteral(u"\u00ed\u00a0\u20ac") << "Windows-1252"
+        << false;
+    QTest::newRow("invalid UTF-8 after a byte-order mark")
+        << QByteArray("\xef\xbb\xbf"
+                      "a\xff\xfe"
+                      "b\xc3")
+        << QStringLiteral(u"a\uFFFD\uFFFDb\uFFFD") << "UTF-8" << true;
     QTest::newRow("UTF-16LE, odd length") << QByteArray("\xff\xfe"
                                                         "a\0b",
                                                         5)

@@ -3,6 +3,7 @@
 
 #include "characters/characterregistry.h"
 #include "checks/problemlistmodel.h"
+#include "documents/encodingquestion.h"
 #include "documents/openingprogress.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
@@ -71,11 +72,11 @@ ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
         // The pane fills its document from the bytes, once they are known
         // to be text, while the parser reads the decoded text, which goes
         // when it is read.
-        outcome.file = CharacterFile::read(bytes, [pane, &bytes](const QString &) {
-            if (pane)
-                pane->fill(std::move(bytes));
-            bytes = QByteArray();
-        });
+        outcome.file =
+            CharacterFile::read(std::move(bytes), [pane](const QString &, QByteArray utf8) {
+                if (pane)
+                    pane->fill(std::move(utf8));
+            });
     } catch (const std::bad_alloc &) {
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
     }
@@ -190,8 +191,12 @@ QHash<QString, QPointF> MainWindow::tokenPositions() const
 
 bool MainWindow::writeCharacters(const QString &path)
 {
-    const QByteArray bytes = CharacterFileWriter::fileBytes(characters, characterMap,
-                                                            tokenPositions(), charactersLayout);
+    const QString text =
+        CharacterFileWriter::fileText(characters, characterMap, tokenPositions(), charactersLayout);
+    TextEncoding::Encoding encoding = charactersLayout.encoding;
+    if (!EncodingQuestion::mayEncode(this, path, text, &encoding))
+        return false;
+    const QByteArray bytes = TextEncoding::encode(text, encoding);
     std::optional<FileFingerprint> expected;
     if (path == charactersFile)
         expected = charactersFingerprint;
@@ -217,6 +222,7 @@ bool MainWindow::writeCharacters(const QString &path)
     }
     charactersFile = path;
     charactersFingerprint = result.fingerprint;
+    charactersLayout.encoding = encoding;
     history.fileSaved();
     updateCharactersTitle();
     // Problems never stop a save, but the user hears that the file has them.
@@ -299,14 +305,16 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     }
 
     const qsizetype read = outcome.file.characters.size();
+    const bool windows1252 = outcome.file.encoding == TextEncoding::Encoding::Windows1252;
     {
         CharacterHistory::Change change(history, importing ? tr("Import Characters")
                                                            : tr("Open Characters"));
         change.touchEverything();
         if (!importing) {
             clearSheet();
-            charactersLayout = CharacterFileWriter::Layout{
-                outcome.file.tail, outcome.file.byteOrderMark, outcome.file.lineEnding};
+            charactersLayout =
+                CharacterFileWriter::Layout{outcome.file.tail, outcome.file.byteOrderMark,
+                                            outcome.file.lineEnding, outcome.file.encoding};
             charactersFile = path;
             charactersFingerprint = outcome.fingerprint;
         }
@@ -323,11 +331,17 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         refreshActiveMarks();
     }
     if (importing) {
-        ui->statusbar->showMessage(tr("Imported %n character(s)", nullptr, int(read)),
-                                   statusMessageMs);
+        ui->statusbar->showMessage(
+            windows1252
+                ? tr("Imported %n character(s), read as Windows-1252 (the file is not UTF-8)",
+                     nullptr, int(read))
+                : tr("Imported %n character(s)", nullptr, int(read)),
+            statusMessageMs);
     } else {
         history.stack().setClean();
         updateCharactersTitle();
+        if (windows1252)
+            ui->statusbar->showMessage(EncodingQuestion::windows1252Notice(), statusMessageMs);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/windowframe.h"
+#include "documents/encodingquestion.h"
 #include "documents/filebrowser.h"
 #include "documents/largefileview.h"
 #include "documents/openingprogress.h"
@@ -193,6 +194,7 @@ void MainWindow::closeFile()
         ui->openFileEdit->setLineWrapMode(QPlainTextEdit::LineWrapMode(documentWrapMode));
     currentFile.clear();
     documentOnDisk = FileFingerprint();
+    documentEncoding = TextEncoding::Encoding::Utf8;
     watchDocument();
     updateDocumentTitle();
 }
@@ -262,18 +264,21 @@ bool MainWindow::writeDocument(const QString &path)
     std::optional<FileFingerprint> expected;
     if (path == currentFile)
         expected = documentOnDisk;
+    const QString text = documentText();
+    TextEncoding::Encoding encoding = documentEncoding;
+    if (!EncodingQuestion::mayEncode(this, path, text, &encoding))
+        return false;
     // Our own write is no change from outside.
     if (documentWatcher && !documentWatcher->files().isEmpty())
         documentWatcher->removePaths(documentWatcher->files());
 
-    const QString text = documentText();
     // A large text is encoded and written off the event loop.
     const auto write = [&](const std::optional<FileFingerprint> &check) {
         if (text.size() < (qsizetype(1) << 20))
-            return TextFile::write(path, text, check);
+            return TextFile::write(path, text, check, encoding);
         ui->statusbar->showMessage(tr("Saving \"%1\"…").arg(shownPath(path)));
         SafeWriter::Result result;
-        runAside([&] { result = TextFile::write(path, text, check); });
+        runAside([&] { result = TextFile::write(path, text, check, encoding); });
         ui->statusbar->clearMessage();
         return result;
     };
@@ -307,6 +312,7 @@ bool MainWindow::writeDocument(const QString &path)
                                  .arg(shownPath(path), result.errorMessage));
         return false;
     }
+    documentEncoding = encoding;
     tieDocument(path, result.fingerprint);
     return true;
 }
@@ -401,9 +407,13 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
             return false;
     }
 
+    const bool windows1252 = result.fileEncoding == TextEncoding::Encoding::Windows1252;
     if (lines) {
         showLargeDocument(std::move(*lines), result.fingerprint.size);
+        documentEncoding = result.fileEncoding;
         tieDocument(path, result.fingerprint);
+        if (windows1252)
+            ui->statusbar->showMessage(EncodingQuestion::windows1252Notice(), statusMessageMs);
         // The view keeps every character as it is, so only undecodable bytes
         // are changed by a save.
         if (result.invalidBytes)
@@ -449,8 +459,11 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
         if (old)
             old->deleteLater();
     }
+    documentEncoding = result.fileEncoding;
     tieDocument(path, result.fingerprint);
 
+    if (windows1252)
+        ui->statusbar->showMessage(EncodingQuestion::windows1252Notice(), statusMessageMs);
     if (result.invalidBytes)
         warnUndecodable(path, result.encoding);
     if (result.changedByPane > 0) {

@@ -194,7 +194,21 @@ SafeWriter::Result failed(const QString &message)
     return result;
 }
 
-SafeWriter::Result writeInPlace(const QString &path, const QByteArray &bytes)
+// A write by anyone but root clears the set-user-id and set-group-id bits of
+// a file; its owner may set them again. Nothing to be done for anyone else.
+void keepMode(QFileDevice &file, const DiskState &old)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::fstat(file.handle(), &info) == 0 && (info.st_mode & 07777) != old.mode)
+        (void)::fchmod(file.handle(), old.mode);
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(old)
+#endif
+}
+
+SafeWriter::Result writeInPlace(const QString &path, const QByteArray &bytes, const DiskState &old)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
@@ -212,6 +226,7 @@ SafeWriter::Result writeInPlace(const QString &path, const QByteArray &bytes)
         reason = file.errorString();
     else
         done = syncToDisk(file, &reason);
+    keepMode(file, old);
     if (done && !holds(file, bytes)) {
         done = false;
         reason = tr("The file did not read back as it was written.");
@@ -229,6 +244,7 @@ SafeWriter::Result writeInPlace(const QString &path, const QByteArray &bytes)
     QString ignored;
     const bool restored = copyContent(*backup, file, oldSize) && file.resize(oldSize) &&
                           syncToDisk(file, &ignored) && file.size() == oldSize;
+    keepMode(file, old);
     SafeWriter::Result result = failed(reason);
     if (!restored) {
         backup->setAutoRemove(false);
@@ -323,5 +339,5 @@ SafeWriter::Result SafeWriter::write(const QString &path, const QByteArray &byte
             return failed(file.errorString());
         }
     }
-    return writeInPlace(target, bytes);
+    return writeInPlace(target, bytes, old);
 }

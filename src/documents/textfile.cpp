@@ -18,11 +18,29 @@ QString tr(const char *text)
     return QCoreApplication::translate("TextFile", text);
 }
 
+TextFile::ReadResult finish(QString text, TextFile::ReadResult result)
+{
+    if (text.contains(QLatin1Char('\r'))) // a quick look spares a slow replace
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.changedByPane = TextFile::changedByPane(text);
+    result.longestLine = TextFile::longestLine(text);
+    result.text = std::move(text);
+    result.ok = true;
+    return result;
+}
+
 TextFile::ReadResult decode(const QByteArray &data)
 {
     TextFile::ReadResult result;
-    const QStringConverter::Encoding encoding =
-        QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8);
+    const std::optional<QStringConverter::Encoding> marked =
+        QStringConverter::encodingForData(data);
+    if (!marked && TextEncoding::firstInvalidUtf8(data) >= 0) {
+        QString text = TextEncoding::fromWindows1252(data);
+        result.encoding = TextEncoding::name(TextEncoding::Encoding::Windows1252);
+        result.fileEncoding = TextEncoding::Encoding::Windows1252;
+        return finish(std::move(text), std::move(result));
+    }
+    const QStringConverter::Encoding encoding = marked.value_or(QStringConverter::Utf8);
     // Skips the byte-order mark and replaces bad input by U+FFFD. The whole
     // file is one chunk, so Stateless makes a sequence cut off at the end an
     // error too, instead of input kept waiting for more.
@@ -36,13 +54,7 @@ TextFile::ReadResult decode(const QByteArray &data)
         unitSize = 4;
     result.invalidBytes = decoder.hasError() || data.size() % unitSize != 0;
     result.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
-    if (text.contains(QLatin1Char('\r'))) // a quick look spares a slow replace
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.changedByPane = TextFile::changedByPane(text);
-    result.longestLine = TextFile::longestLine(text);
-    result.text = std::move(text);
-    result.ok = true;
-    return result;
+    return finish(std::move(text), std::move(result));
 }
 
 } // namespace
@@ -109,21 +121,23 @@ TextFile::ReadResult TextFile::read(const QString &path, const Progress &progres
     return result;
 }
 
-QByteArray TextFile::encode(const QString &text)
+QByteArray TextFile::encode(const QString &text, TextEncoding::Encoding encoding)
 {
-    QStringEncoder encoder(QStringConverter::Utf8); // no byte-order mark by default
+    // UTF-8 without byte-order mark.
 #ifdef Q_OS_WIN
-    return encoder(QString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+    return TextEncoding::encode(QString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n")),
+                                encoding);
 #else
-    return encoder(text);
+    return TextEncoding::encode(text, encoding);
 #endif
 }
 
 SafeWriter::Result TextFile::write(const QString &path, const QString &text,
-                                   const std::optional<FileFingerprint> &expected)
+                                   const std::optional<FileFingerprint> &expected,
+                                   TextEncoding::Encoding encoding)
 {
     try {
-        return SafeWriter::write(path, encode(text), expected);
+        return SafeWriter::write(path, encode(text, encoding), expected);
     } catch (const std::bad_alloc &) {
         SafeWriter::Result result;
         result.errorMessage = tr("There is not enough memory to save it.");

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "documents/safewriter.h"
+#include "documents/textencoding.h"
 
 #include <QString>
 
 #include <functional>
 
 // Reads and writes a whole plain-text document. Reading decodes UTF-8, or the
-// encoding named by a leading byte-order mark, and turns CR LF into LF.
-// Writing encodes UTF-8 without byte-order mark (CR LF line ends on Windows)
-// through SafeWriter, so a failed write leaves the old file as it was.
+// encoding named by a leading byte-order mark, or Windows-1252 for a file
+// without one that is not UTF-8, and turns CR LF into LF. Writing encodes
+// UTF-8 without byte-order mark, or Windows-1252 for a file read so (CR LF
+// line ends on Windows), through SafeWriter, so a failed write leaves the
+// old file as it was.
 class TextFile
 {
 public:
@@ -18,8 +21,10 @@ public:
         bool ok = false;
         bool cancelled = false;
         QString text;
-        QString errorMessage;      // the reason when !ok
-        QString encoding;          // name of the encoding used, e.g. "UTF-8"
+        QString errorMessage; // the reason when !ok
+        QString encoding;     // name of the encoding used, e.g. "UTF-8"
+        // How a save writes the file: Windows-1252 when it was read so.
+        TextEncoding::Encoding fileEncoding = TextEncoding::Encoding::Utf8;
         bool invalidBytes = false; // some bytes did not decode and became U+FFFD
         // Characters that a plain-text pane turns into line ends or spaces
         // (see changedByPane()), so that a save after an edit changes them.
@@ -34,10 +39,14 @@ public:
 
     // Safe to call from any thread.
     static ReadResult read(const QString &path, const Progress &progress = {});
+    // A character that encoding cannot hold is written as '?': ask first
+    // (EncodingQuestion).
     static SafeWriter::Result write(const QString &path, const QString &text,
-                                    const std::optional<FileFingerprint> &expected = std::nullopt);
+                                    const std::optional<FileFingerprint> &expected = std::nullopt,
+                                    TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8);
 
-    static QByteArray encode(const QString &text);
+    static QByteArray encode(const QString &text,
+                             TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8);
     // How many characters of text a QPlainTextEdit does not keep as they
     // are: carriage returns (left alone after CR LF became LF), U+2028,
     // U+2029 and the noncharacters U+FDD0 and U+FDD1 become line ends,

@@ -5,6 +5,7 @@
 #include "characters/scripttext.h"
 #include "checks/problemchecker.h"
 #include "documents/safewriter.h"
+#include "documents/textencoding.h"
 #include "documents/textlines.h"
 #include "familytree/charactertoken.h"
 #include "familytree/familytree.h"
@@ -326,6 +327,8 @@ private:
 
     // The file as it was when opened or last saved.
     FileFingerprint documentOnDisk;
+    // What a save writes: UTF-8, or Windows-1252 for a file read so.
+    TextEncoding::Encoding documentEncoding = TextEncoding::Encoding::Utf8;
     QFileSystemWatcher *documentWatcher = nullptr;
     // Set while a document command runs, so that a change seen meanwhile is
     // looked at afterwards.

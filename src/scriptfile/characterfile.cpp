@@ -138,36 +138,6 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
     character->traits = shared.traitList(character->traits);
 }
 
-// The first byte that is not UTF-8, or -1.
-qsizetype firstInvalidUtf8(const QByteArray &bytes)
-{
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype size = bytes.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const unsigned char c = data[i];
-        int follow = 0;
-        if (c < 0x80)
-            follow = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            follow = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            follow = 3;
-        else
-            return i;
-        if (i + follow >= size)
-            return i;
-        for (int k = 1; k <= follow; ++k) {
-            if ((data[i + k] & 0xC0) != 0x80)
-                return i;
-        }
-        i += follow + 1;
-    }
-    return -1;
-}
-
 } // namespace
 
 QString CharacterFile::traitKey(const QString &traitName)
@@ -241,29 +211,46 @@ Character CharacterFile::asRead(const CharacterSource &source)
 }
 
 CharacterFile CharacterFile::read(QByteArray bytes,
-                                  const std::function<void(const QString &)> &decoded)
+                                  const std::function<void(const QString &, QByteArray)> &decoded)
 {
-    const qsizetype invalid = firstInvalidUtf8(bytes);
-    if (invalid >= 0) {
-        // Report where, in the text that comes before the bad byte.
+    using TextEncoding::Encoding;
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    const qsizetype invalid = TextEncoding::firstInvalidUtf8(bytes);
+    // Reports where, in the text before the byte at offset.
+    const auto failure = [&bytes, byteOrderMark](qsizetype offset, const QString &message) {
         CharacterFile file;
         ScriptDocument before;
-        before.text = QString::fromUtf8(bytes.left(invalid));
+        before.text = byteOrderMark ? QString::fromUtf8(bytes.left(offset))
+                                    : TextEncoding::fromWindows1252(bytes.left(offset));
         if (before.text.startsWith(QChar(0xFEFF)))
             before.bodyStart = 1;
         file.error.offset = qint32(before.text.size());
         before.locate(file.error.offset, &file.error.line, &file.error.column);
-        file.error.message = QStringLiteral("the file is not UTF-8 text");
+        file.error.message = message;
         return file;
+    };
+    if (invalid >= 0 && byteOrderMark)
+        return failure(invalid, QStringLiteral("the file starts with a UTF-8 byte-order mark but "
+                                               "is not UTF-8 text"));
+    // Read as Windows-1252, it would be text with a NUL after every letter.
+    if (invalid >= 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
+        return failure(0, QStringLiteral("the file is UTF-16 text; save it as UTF-8 to open it"));
+    const Encoding encoding = invalid >= 0 ? Encoding::Windows1252 : Encoding::Utf8;
+    QString text;
+    if (encoding == Encoding::Windows1252) {
+        text = TextEncoding::fromWindows1252(bytes);
+        bytes = decoded ? text.toUtf8() : QByteArray();
+    } else {
+        // fromUtf8 drops a byte-order mark; kept apart, saving puts it back.
+        text = byteOrderMark ? QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3)
+                             : QString::fromUtf8(bytes);
     }
-    // fromUtf8 drops a byte-order mark; keep it so that saving puts it back.
-    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-    const QString text = byteOrderMark ? QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3)
-                                       : QString::fromUtf8(bytes);
-    bytes = QByteArray();
     if (decoded)
-        decoded(text);
-    return byteOrderMark ? fromText(QChar(0xFEFF) + text) : fromText(text);
+        decoded(text, std::move(bytes));
+    bytes = QByteArray();
+    CharacterFile file = byteOrderMark ? fromText(QChar(0xFEFF) + text) : fromText(text);
+    file.encoding = encoding;
+    return file;
 }
 
 namespace {
@@ -317,6 +304,7 @@ Stretch readStretch(const QString &text, qint32 from, qint32 to, const QString &
             source->crLf = text.contains(QLatin1String("\r\n"));
         else
             source->crLf = lineEnding == QLatin1String("\r\n");
+        source->startsLine = chunkStart == doc.bodyStart || all.at(chunkStart - 1) == u'\n';
         source->closeBrace = node.valueEnd - 1 - chunkStart;
         QPointF position;
         if (PositionComment::find(text, node.valueStart + 1 - chunkStart, source->closeBrace,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "characters/character.h"
+#include "documents/textencoding.h"
 #include "scriptfile/scriptdocument.h"
 
 #include <QByteArray>
@@ -27,17 +28,22 @@ struct CharacterFile
     // What follows the last character (closing comments, stray statements).
     QString tail;
     bool byteOrderMark = false;
+    // UTF-8, or Windows-1252 for a file without byte-order mark that is not
+    // UTF-8; saving writes the same.
+    TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8;
     QString lineEnding = QStringLiteral("\n"); // the line ending the file uses most
     ScriptError error;                         // when set, characters is empty
 
     bool ok() const { return !error.isError(); }
 
-    // Reads UTF-8 bytes, with or without a byte-order mark. Bytes moved in
-    // are let go of as soon as they are decoded; decoded, when given, then
-    // has the text (without a byte-order mark) before it is parsed, shared
-    // rather than copied.
-    static CharacterFile read(QByteArray bytes,
-                              const std::function<void(const QString &)> &decoded = {});
+    // Reads UTF-8 bytes, with or without a byte-order mark, or, without one,
+    // bytes that are not UTF-8 as Windows-1252. Bytes moved in are let go of
+    // as soon as they are decoded; decoded, when given, then has the text
+    // (without a byte-order mark) before it is parsed, shared rather than
+    // copied, and the file as UTF-8 (the bytes given, when they are).
+    static CharacterFile
+    read(QByteArray bytes,
+         const std::function<void(const QString &text, QByteArray utf8)> &decoded = {});
     static CharacterFile fromText(const QString &text);
     // The same, reading a long text in up to pieces parts side by side
     // (one thread each); the result is the same in any number of parts.

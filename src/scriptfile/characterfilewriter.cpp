@@ -524,8 +524,11 @@ QString fileText(const QList<Character *> &characters, const CharacterMap &map,
         if (!character)
             continue;
         // A block that ended the file without a line break gets one before
-        // anything follows it.
-        if (out.size() > qsizetype(layout.byteOrderMark) && !out.endsWith(u'\n'))
+        // anything follows it; one that the next block followed on its last
+        // line ("}2 = {") is kept so.
+        const bool followsOnLine =
+            character->source && !character->source->startsLine && out.endsWith(u'}');
+        if (out.size() > qsizetype(layout.byteOrderMark) && !out.endsWith(u'\n') && !followsOnLine)
             out += layout.lineEnding;
         const auto found = positions.constFind(character->id);
         const QPointF *position = found == positions.constEnd() ? nullptr : &found.value();
@@ -538,7 +541,7 @@ QString fileText(const QList<Character *> &characters, const CharacterMap &map,
 QByteArray fileBytes(const QList<Character *> &characters, const CharacterMap &map,
                      const QHash<QString, QPointF> &positions, const Layout &layout)
 {
-    return fileText(characters, map, positions, layout).toUtf8();
+    return TextEncoding::encode(fileText(characters, map, positions, layout), layout.encoding);
 }
 
 } // namespace CharacterFileWriter

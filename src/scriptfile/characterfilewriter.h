@@ -1,6 +1,7 @@
 #pragma once
 
 #include "characters/character.h"
+#include "documents/textencoding.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,6 +22,7 @@ struct Layout
     QString tail; // text after the last character
     bool byteOrderMark = false;
     QString lineEnding = QStringLiteral("\n"); // for characters made on the sheet
+    TextEncoding::Encoding encoding = TextEncoding::Encoding::Utf8;
 };
 
 // True when the record no longer matches the text it was read from (a field,
@@ -37,6 +39,8 @@ QString characterText(const Character &character, const CharacterMap &characters
 // by character id; characters without one are written without.
 QString fileText(const QList<Character *> &characters, const CharacterMap &map,
                  const QHash<QString, QPointF> &positions, const Layout &layout);
+// fileText() in the layout's encoding. A character that the encoding cannot
+// hold is written as '?': ask first (TextEncoding::notInWindows1252()).
 QByteArray fileBytes(const QList<Character *> &characters, const CharacterMap &map,
                      const QHash<QString, QPointF> &positions, const Layout &layout);
 

@@ -60,6 +60,9 @@ struct CharacterSource
     // it: the dynasty asRead() gives.
     bool dynastyHeld = false;
     QString heldDynasty;
+    // The text began a line of its file; false when it followed the block
+    // before it on that block's last line ("}2 = {").
+    bool startsLine = true;
     bool crLf = false;         // the text's line ending is "\r\n", not "\n"
     qint32 closeBrace = -1;    // offset of the block's '}' in text
     qint32 positionStart = -1; // the position comment's span, when it has one

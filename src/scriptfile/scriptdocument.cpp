@@ -28,6 +28,77 @@ QString describe(QStringView text, const Token &token)
     return QLatin1Char('\'') + shown.toString() + QLatin1Char('\'');
 }
 
+// Where a file whose braces do not pair went wrong, by its indentation: the
+// first line, in [from, to), indented otherwise than the lines before it
+// indent the blocks open there. A statement indented deeper than its block
+// says a '{' is missing on the line above; a '}' so, that it is one too many
+// (or a '{' is missing further up); a line indented as an outer block, that
+// a '}' is missing before it. Lines that continue a statement, and
+// indentation that neither contains the expected one nor is contained in it,
+// tell nothing. An offset of -1 when no line stands out.
+ScriptError misalignedLine(const ScriptDocument &doc, QStringView text, qint32 from, qint32 to)
+{
+    ScriptError found;
+    QList<qint32> open;          // offsets of the '{' still open
+    QList<QStringView> indentOf; // by depth, as first seen
+    QList<qint32> lineStarts;    // statements that begin a line
+    ScriptLexer lexer(text, from);
+    Kind before = Kind::End;
+    for (;;) {
+        const Token token = lexer.next();
+        if (token.kind == Kind::End || token.start >= to)
+            break;
+        qint32 lineStart = token.start;
+        while (lineStart > doc.bodyStart && ScriptLexer::isBlank(text[lineStart - 1]))
+            --lineStart;
+        const bool startsLine = lineStart == doc.bodyStart || text[lineStart - 1] == u'\n';
+        const qsizetype depth = token.kind == Kind::Close ? open.size() - 1 : open.size();
+        if (startsLine && before != Kind::Operator && token.kind != Kind::Operator && depth >= 0) {
+            const QStringView indent = text.mid(lineStart, token.start - lineStart);
+            if (depth < indentOf.size() && indent != indentOf.at(depth)) {
+                const QStringView known = indentOf.at(depth);
+                int line, column;
+                if (indent.startsWith(known) && token.kind == Kind::Close) {
+                    // No deeper line came before: more likely one '}' too
+                    // many than a '{' missing.
+                    doc.locate(open.last(), &line, &column);
+                    found.offset = token.start;
+                    found.message = QStringLiteral("this '}' closes the block opened on line %1 "
+                                                   "but is indented as inside it: one '}' too "
+                                                   "many, or a '{' missing above it")
+                                        .arg(line);
+                    return found;
+                } else if (indent.startsWith(known) && !lineStarts.isEmpty()) {
+                    found.offset = lineStarts.last();
+                    found.message = QStringLiteral(
+                        "expected '{' on this line: the next line is indented as inside a block");
+                    return found;
+                } else if (known.startsWith(indent) && !open.isEmpty()) {
+                    doc.locate(open.last(), &line, &column);
+                    found.offset = token.start;
+                    found.message = QStringLiteral("expected '}' before this line, to close the "
+                                                   "'{' on line %1, column %2")
+                                        .arg(line)
+                                        .arg(column);
+                    return found;
+                }
+            } else if (depth == indentOf.size()) {
+                indentOf.append(indent);
+            }
+            lineStarts.append(token.start);
+        }
+        if (token.kind == Kind::Open) {
+            open.append(token.start);
+        } else if (token.kind == Kind::Close) {
+            if (open.isEmpty())
+                break;
+            open.removeLast();
+        }
+        before = token.kind;
+    }
+    return found;
+}
+
 // Recursive descent over the lexer with one token of look-ahead. Each block
 // nests one call deeper; nesting is bounded so that a hostile file cannot
 // exhaust the stack.
@@ -39,6 +110,7 @@ public:
         : doc(document)
         , text(text)
         , lexer(text, document.bodyStart)
+        , topLevelStart(document.bodyStart)
     {
         advance();
     }
@@ -68,29 +140,51 @@ private:
         while (!doc.error.isError()) {
             if (current.kind == Kind::End) {
                 if (inBlock) {
-                    int line, column;
-                    doc.locate(openAt, &line, &column);
-                    fail(current.start, QStringLiteral("expected '}' before end of file, to close "
-                                                       "the '{' on line %1, column %2")
-                                            .arg(line)
-                                            .arg(column));
+                    // Reported where the brace went missing when the lines
+                    // show it, else at the brace left open.
+                    const ScriptError cause =
+                        misalignedLine(doc, text, topLevelStart, current.start);
+                    if (cause.isError())
+                        fail(cause.offset, cause.message);
+                    else
+                        fail(openAt, QStringLiteral("expected '}' before end of file to close "
+                                                    "the block this '{' opens"));
                 }
                 break;
             }
             if (current.kind == Kind::Close) {
                 if (!inBlock) {
-                    fail(current.start,
-                         QStringLiteral(
-                             "expected a key or end of file, found '}' with no block open"));
+                    // The block before it was closed too early: by its lines,
+                    // where a '{' went missing.
+                    const ScriptError cause =
+                        misalignedLine(doc, text, topLevelStart, current.start);
+                    int line, column;
+                    doc.locate(current.start, &line, &column);
+                    if (cause.isError())
+                        fail(cause.offset,
+                             cause.message +
+                                 QStringLiteral(" (the '}' on line %1 then closes no block)")
+                                     .arg(line));
+                    else
+                        fail(current.start,
+                             QStringLiteral(
+                                 "expected a key or end of file, found '}' with no block open"));
                     break;
                 }
                 *closeEnd = current.end;
                 advance();
                 break;
             }
+            // A '}' with no block open is looked for in the last block
+            // read, a block left open in the one being read.
+            const qint32 lastBlockStart = topLevelStart;
+            if (!inBlock)
+                topLevelStart = current.start;
             const qint32 index = parseStatement(cursor);
             if (index < 0)
                 break;
+            if (!inBlock && !doc.nodes.at(index).isBlock())
+                topLevelStart = lastBlockStart;
             if (previous < 0)
                 first = index;
             else
@@ -207,6 +301,7 @@ private:
     ScriptLexer lexer;
     Token current;
     int depth = 0;
+    qint32 topLevelStart; // the first token of the last top-level block statement
 };
 
 } // namespace

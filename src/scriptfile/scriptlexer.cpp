@@ -10,6 +10,7 @@ bool isSpace(QChar ch)
 }
 
 // Ends a bare word. '!' and '?' end one only in front of '=' (checked apart).
+// The operators are =, ==, <, <=, >, >=, != and ?=.
 bool endsWord(QChar ch)
 {
     switch (ch.unicode()) {
@@ -70,9 +71,6 @@ ScriptLexer::Token ScriptLexer::next()
         ++pos;
         break;
     case u'=':
-        token.kind = Kind::Operator;
-        ++pos;
-        break;
     case u'<':
     case u'>':
         token.kind = Kind::Operator;

@@ -130,6 +130,18 @@ void retype(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
 }
 
+void typeText(QWidget *widget, const QString &text)
+{
+    widget->setFocus();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, character, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, character, Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
 bool triggerMenuEntry(QMenu *menu, const QString &text)
 {
     const QList<QAction *> actions = menu->actions();

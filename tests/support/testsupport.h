@@ -95,6 +95,11 @@ public:
 // type.
 void retype(QLineEdit *field, const QString &text);
 
+// Types text into widget, given the focus, as key presses that carry it, one
+// character (code point) each, as a keyboard layout sends them: unlike
+// QTest::keyClicks, also characters beyond Latin-1.
+void typeText(QWidget *widget, const QString &text);
+
 // Triggers the entry of menu whose text (without '&') is text; closes the
 // menu and returns false when there is none.
 bool triggerMenuEntry(QMenu *menu, const QString &text);
