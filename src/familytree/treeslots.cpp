@@ -6,8 +6,10 @@
 #include "familytree/tokensignals.h"
 #include "layout/familygraph.h"
 #include "layout/treelayout.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 
 void MainWindow::addCharacterToken(Character *character)
 {
@@ -119,8 +121,13 @@ void MainWindow::on_actionArrange_Tree_triggered()
 void MainWindow::arrangeTree()
 {
     CharacterHistory::Change change(history, tr("Arrange Tree"));
+    // Families packed to the view's proportions, so that Fit to View
+    // shows them at a size that reads.
+    const QSize view = ui->familyTreeView->viewport()->size();
+    const qreal aspect =
+        view.isEmpty() ? TreeLayout::defaultAspect : qreal(view.width()) / view.height();
     const QHash<QString, QPointF> places =
-        TreeLayout::arrange(FamilyGraph::fromCharacters(characters));
+        TreeLayout::arrange(FamilyGraph::fromCharacters(characters), nullptr, aspect);
     // The tokens move with their signals held back: the step takes every
     // place the layout gave.
     for (auto it = places.cbegin(); it != places.cend(); ++it)
