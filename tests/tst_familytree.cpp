@@ -322,8 +322,8 @@ void TestFamilyTree::removeParentsKeepsOtherGenerations()
     verifyLinesFollowRecords(window);
 }
 
-// A with two spouses (one of them linked twice): "Remove spouses" on one
-// takes that pair's line only.
+// A with two spouses (one of them linked twice, listed once): "Remove
+// spouses" on one takes that pair's line only.
 void TestFamilyTree::removeSpousesOfOneOfSeveral()
 {
     MainWindow window;
@@ -340,7 +340,7 @@ void TestFamilyTree::removeSpousesOfOneOfSeveral()
     linkSpouses(window, s1, a);
     tokenOf(window, s1)->setPos(0, 350);
     linkSpouses(window, a, s2);
-    QCOMPARE(a->spouseIds, QStringList({s1->id, s1->id, s2->id}));
+    QCOMPARE(a->spouseIds, QStringList({s1->id, s2->id})); // the second link adds nothing
     QCOMPARE(window.spouseLines.keys(),
              QStringList({a->id + '\n' + s2->id, s1->id + '\n' + a->id}));
     verifyLinesFollowRecords(window);

@@ -26,6 +26,14 @@ const QPen &linePen()
     return pen;
 }
 
+// The tokens' own scene knows their tree: a token's link rules read the
+// records of the others.
+QHash<const QGraphicsScene *, const FamilyTree *> &treesOfScenes()
+{
+    static QHash<const QGraphicsScene *, const FamilyTree *> trees;
+    return trees;
+}
+
 QPointF bottomOf(const CharacterToken *token)
 {
     return LineRoutes::bottomCentre(token->pos(), tokenSize);
@@ -64,6 +72,20 @@ FamilyTree::~FamilyTree()
 {
     if (overview)
         overview->detach();
+    if (scene && treesOfScenes().value(scene) == this)
+        treesOfScenes().remove(scene);
+}
+
+void FamilyTree::setScene(QGraphicsScene *scene)
+{
+    this->scene = scene;
+    cells.setScene(scene);
+    treesOfScenes().insert(scene, this);
+}
+
+const FamilyTree *FamilyTree::of(const QGraphicsScene *scene)
+{
+    return treesOfScenes().value(scene);
 }
 
 void FamilyTree::showIn(QGraphicsView *view)

@@ -42,11 +42,11 @@ public:
     FamilyTree &operator=(const FamilyTree &) = delete;
 
     // The scene the tokens and lines live in; set once, before any token.
-    void setScene(QGraphicsScene *scene)
-    {
-        this->scene = scene;
-        cells.setScene(scene);
-    }
+    void setScene(QGraphicsScene *scene);
+    // The tree whose tokens live in scene, if any.
+    static const FamilyTree *of(const QGraphicsScene *scene);
+    // The records of the characters the tokens show.
+    const CharacterMap &characters() const { return records; }
     // Shows the scene in view, which scrolls over everything the tree covers.
     void showIn(QGraphicsView *view);
     // The area the tokens and lines cover now, without asking every item.
