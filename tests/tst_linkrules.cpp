@@ -79,9 +79,9 @@ void TestLinkRules::checkParent_data()
     QTest::newRow("one's grandchild through a mother") << "c d/f:c g::d"
                                                        << "c"
                                                        << "g" << int(L::MakesLoop) << "";
-    QTest::newRow("a cousin") << "a b:a c:a k:b"
-                              << "c"
-                              << "k" << int(L::Sets) << "";
+    QTest::newRow("a nephew, over the father") << "a b:a c:a k:b"
+                                               << "c"
+                                               << "k" << int(L::Replaces) << "a";
     // A loop the file holds already ends the walk.
     QTest::newRow("above a loop") << "c x:y y:x"
                                   << "c"
