@@ -118,7 +118,8 @@ Shelves shelve(const QList<QSizeF> &boxes, const std::vector<int> &order, qreal 
 
 } // namespace
 
-QList<QPointF> packRows(const QList<QSizeF> &boxes, qreal aspect, qreal gap, qreal rowPitch)
+QList<QPointF> packRows(const QList<QSizeF> &boxes, qreal aspect, qreal gap, qreal rowPitch,
+                        qsizetype lastCount)
 {
     if (boxes.isEmpty())
         return {};
@@ -126,7 +127,8 @@ QList<QPointF> packRows(const QList<QSizeF> &boxes, qreal aspect, qreal gap, qre
     // Tallest first, so that the boxes of a row are of much the same height.
     std::vector<int> order(boxes.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
+    const auto sorted = order.end() - std::clamp<qsizetype>(lastCount, 0, boxes.size());
+    std::stable_sort(order.begin(), sorted,
                      [&](int a, int b) { return boxes.at(a).height() > boxes.at(b).height(); });
 
     // The row width runs from the widest box (a column) to all in one row;
@@ -227,7 +229,7 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool
         return {};
 
     // Characters without links make a block about as wide as it is tall,
-    // packed with the families.
+    // packed after the families.
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(loners.size())))));
     const int lonerRows = (int(loners.size()) + columns - 1) / columns;
     QList<QSizeF> boxes;
@@ -239,7 +241,8 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool
             QSizeF(std::min<int>(columns, loners.size()) * (size.width() + unitGap) - unitGap,
                    lonerRows * (size.height() + unitGap) - unitGap));
     // Every family's rows on the rows of the others.
-    const QList<QPointF> corners = packRows(boxes, aspect, familyGap, size.height() + rowGap);
+    const QList<QPointF> corners =
+        packRows(boxes, aspect, familyGap, size.height() + rowGap, loners.isEmpty() ? 0 : 1);
 
     QHash<QString, QPointF> positions;
     positions.reserve(graph.size());

@@ -31,10 +31,12 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool
 
 // Where boxes of the given sizes go, gap apart: rows from the top, each
 // filled left to right, the tallest boxes first (in their order among
-// equals), the rows as wide as makes the whole closest to aspect times as
-// wide as it is high. With rowPitch, every row starts at a multiple of it.
-// Returns the top-left corner of every box.
-QList<QPointF> packRows(const QList<QSizeF> &boxes, qreal aspect, qreal gap, qreal rowPitch = 0);
+// equals) but for the last lastCount, which follow in their order; the rows
+// as wide as makes the whole closest to aspect times as wide as it is high.
+// With rowPitch, every row starts at a multiple of it. Returns the top-left
+// corner of every box.
+QList<QPointF> packRows(const QList<QSizeF> &boxes, qreal aspect, qreal gap, qreal rowPitch = 0,
+                        qsizetype lastCount = 0);
 
 // A layout made ahead of time, perhaps on another thread: the places
 // arrange() gave, and the ids of the persons it was given, in their order,
