@@ -31,6 +31,7 @@ private slots:
     void coupleAndChild();
     void childLineFromOpenParents_data();
     void childLineFromOpenParents();
+    void replacedFatherTakesHisComment();
     void removeParentsKeepsOtherGenerations();
     void removeSpousesOfOneOfSeveral();
     void reloadLeavesOneTokenAndNoLines();
@@ -292,6 +293,26 @@ void TestFamilyTree::childLineFromOpenParents()
         verifyLinesFollowRecords(window);
         QCOMPARE(pointsOf(window.parentLines.value("k")).size(), 4);
     }
+}
+
+// A file's child with a father from outside, commented, linked to an open
+// father instead: the question names both, and the old comment goes.
+void TestFamilyTree::replacedFatherTakesHisComment()
+{
+    OpenedWindow w(
+        "k = {\n\tname = \"K\"\n\tfather = 10011  # the old king\n\t# dynast: pos 0 200\n}\n"
+        "f = {\n\tname = \"F\"\n\t# dynast: pos 300 0\n}\n");
+    MainWindow &window = *w.main;
+    QVERIFY(showTree(window));
+    w.dialogs.answer({TestSupport::press(QMessageBox::Yes)});
+    linkChild(window, window.characterMap.value("k"), window.characterMap.value("f"));
+    QCOMPARE(w.dialogs.titles(), QStringList({"Open Characters", "Replace Parent"}));
+    QCOMPARE(w.dialogs.text(1), QStringLiteral("k (K) already has 10011 as father. Replace him "
+                                               "with f (F)?"));
+    QCOMPARE(window.characterMap.value("k")->fatherId, QStringLiteral("f"));
+    const QString pane = window.ui->characterSheet->toPlainText();
+    QVERIFY2(pane.contains(QStringLiteral("\tfather = f\n")), qPrintable(pane));
+    QVERIFY(!pane.contains(QStringLiteral("old king")));
 }
 
 void TestFamilyTree::removeParentsKeepsOtherGenerations()
