@@ -314,15 +314,19 @@ void TestTreeArrange::arrangeOnOpen()
 void TestTreeArrange::arrangePacksFamiliesToTheView_data()
 {
     QTest::addColumn<QSize>("window");
-    QTest::newRow("wide window") << QSize(1300, 700);
-    QTest::newRow("tall window") << QSize(1100, 1600);
+    QTest::addColumn<bool>("onOpen"); // arranged by opening the file, not from the menu
+    QTest::newRow("wide window") << QSize(1300, 700) << false;
+    QTest::newRow("tall window") << QSize(1100, 1600) << false;
+    QTest::newRow("tall window, on open") << QSize(1100, 1600) << true;
 }
 
-// A file of a hundred and twenty small unrelated families: Arrange Tree packs
-// them into rows of about the view's proportions.
+// A file of a hundred and twenty small unrelated families: Arrange Tree, and
+// opening the file without places, pack them into rows of about the view's
+// proportions.
 void TestTreeArrange::arrangePacksFamiliesToTheView()
 {
     QFETCH(QSize, window);
+    QFETCH(bool, onOpen);
     Fixture fixture;
     for (int family = 0; family < 120; ++family) {
         const QString f = QStringLiteral("f%1").arg(family);
@@ -340,11 +344,12 @@ void TestTreeArrange::arrangePacksFamiliesToTheView()
     const QString path = writeFixture(dir, scriptOf(fixture));
     QVERIFY(!path.isEmpty());
     Window w;
-    w.open(path);
     QVERIFY(showTree(*w.main));
     w.frame.resize(window);
     QCoreApplication::processEvents(); // the layouts follow the new size
-    w.main->ui->actionArrange_Tree->trigger();
+    w.open(path);
+    if (!onOpen)
+        w.main->ui->actionArrange_Tree->trigger();
 
     const QStringList ids = idsOf(fixture);
     checkArranged(*w.main, ids);
