@@ -507,6 +507,17 @@ void TestLayout::familiesPacked()
             QVERIFY2(!areas.at(a).adjusted(-1, -1, 1, 1).intersects(areas.at(b)),
                      qPrintable(QStringLiteral("families %1 and %2 meet").arg(a).arg(b)));
     }
+    // The characters without links come after the families, in rows below
+    // the last families' tops.
+    if (kind == QLatin1String("loners")) {
+        qreal lastTop = 0;
+        for (const QRectF &area : areas) {
+            if (area.width() > token.width())
+                lastTop = std::max(lastTop, area.top());
+        }
+        for (int family = 0; family < count; family += 3)
+            QVERIFY(all.value(QStringLiteral("loner%1").arg(family)).y() >= lastTop);
+    }
     const qreal proportion = whole.width() / whole.height() / aspect;
     QVERIFY2(proportion > 0.5 && proportion < 2,
              qPrintable(QStringLiteral("%1 by %2").arg(whole.width()).arg(whole.height())));

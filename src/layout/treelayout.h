@@ -22,9 +22,9 @@ constexpr qreal defaultAspect = 1.6;
 // placed (assignCoordinates) and cleared of lines through tokens
 // (clearLines); then the families, each as it was laid out, packed into
 // rows (packRows) so that the whole is about aspect times as wide as it is
-// high, and persons without any link in a block of their own among them.
+// high, and persons without any link in a block of their own after them.
 // Returns the top-left corner of every person's token by character id.
-// Families are laid out side by side on a few threads. When stop is given
+// Families are laid out on a few threads at once. When stop is given
 // and turns true, the work ends soon and nothing is returned.
 QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool> *stop = nullptr,
                                 qreal aspect = defaultAspect);
