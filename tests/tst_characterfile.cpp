@@ -410,6 +410,22 @@ void TestCharacterFile::editKeepsTheBlockLayout_data()
         << "a = {\n\t1066.1.1 = { birth = yes give_nickname = nick_x }\n}"
         << Edit([](Registry &r) { r.list.first()->birth.clear(); })
         << "a = {\n\t1066.1.1 = { give_nickname = nick_x }\n}";
+    // A comment after a link speaks of the character linked.
+    const Edit father([](Registry &r) { r.list.first()->fatherId = "20022"; });
+    QTest::newRow("new father drops the old one's comment")
+        << "a = {\n\tfather = 10011  # the old king\n\tname = Y\n}" << father
+        << "a = {\n\tfather = 20022\n\tname = Y\n}";
+    QTest::newRow("new mother on a crowded line drops the comment")
+        << "a = { name = Y mother = 10011 # the old queen\n}"
+        << Edit([](Registry &r) { r.list.first()->motherId = "20022"; })
+        << "a = { name = Y mother = 20022\n}";
+    QTest::newRow("father kept keeps his comment")
+        << "a = {\n\tfather = 10011  # the old king\n\tname = Y\n}" << name
+        << "a = {\n\tfather = 10011  # the old king\n\tname = X\n}";
+    QTest::newRow("father renamed keeps his comment")
+        << "a = {\n\tfather = b  # the old king\n}\nb = { name = K }"
+        << Edit([](Registry &r) { r.map.value("b")->fixedScriptId = "b_2"; })
+        << "a = {\n\tfather = b_2  # the old king\n}\n";
     QTest::newRow("female = no turned to yes")
         << "a = {\n\tfemale = no\n}" << Edit([](Registry &r) { r.list.first()->sex = "female"; })
         << "a = {\n\tfemale = yes\n}";

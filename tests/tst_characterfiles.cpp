@@ -612,8 +612,10 @@ void TestCharacterFiles::unplacedCharactersGoBelowTree()
     if (imports == 2)
         QCOMPARE(records.at(2)->fatherId, QString("950000#2"));
 
-    const QHash<QString, QPointF> laidOut =
-        TreeLayout::arrange(FamilyGraph::fromCharacters(records));
+    // Packed to the proportions of the tree's view.
+    const QSize view = w.main->ui->familyTreeView->viewport()->size();
+    const QHash<QString, QPointF> laidOut = TreeLayout::arrange(
+        FamilyGraph::fromCharacters(records), nullptr, qreal(view.width()) / view.height());
     QRectF others;
     for (const CharacterToken *token : std::as_const(w.main->tokenMap)) {
         if (!records.contains(token->character))

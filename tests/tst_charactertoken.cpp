@@ -7,6 +7,7 @@
 #include <QGraphicsPathItem>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -23,6 +24,10 @@ private slots:
     void paintsBoxAndText();
     void dropAsSpouse();
     void dropAsParentBySex();
+    void dropAsSpouseListsOnce_data();
+    void dropAsSpouseListsOnce();
+    void dropAsParentAsksOrRefuses_data();
+    void dropAsParentAsksOrRefuses();
     void releaseOverLineOnlyOffersNothing();
     void rightReleaseOverStackedTokens();
     void dropOnOverlapOffersTopmostOnly();
@@ -131,6 +136,127 @@ void TestCharacterToken::dropAsParentBySex()
     QCOMPARE(child->motherId, mother->id);
     QVERIFY(mother->spouseIds.isEmpty() && father->fatherId.isEmpty());
     QCOMPARE(window.parentLines.keys(), QStringList{child->id});
+}
+
+void TestCharacterToken::dropAsSpouseListsOnce_data()
+{
+    QTest::addColumn<int>("drops");
+    QTest::addColumn<bool>("oneSided"); // b listed a as spouse before, a not b
+
+    QTest::newRow("once") << 1 << false;
+    QTest::newRow("twice") << 2 << false;
+    QTest::newRow("three times") << 3 << false;
+    QTest::newRow("on a one-sided marriage") << 1 << true;
+}
+
+void TestCharacterToken::dropAsSpouseListsOnce()
+{
+    QFETCH(int, drops);
+    QFETCH(bool, oneSided);
+    MainWindow window;
+    QVERIFY(showTree(window));
+    Character *a = addCharacter(window, 2, QStringLiteral("house"));
+    Character *b = addCharacter(window, 3, QStringLiteral("house"), QStringLiteral("female"));
+    if (oneSided)
+        b->spouseIds << a->id;
+    for (int drop = 0; drop < drops; ++drop) {
+        tokenOf(window, a)->setPos(0, 300);
+        tokenOf(window, b)->setPos(300, 160);
+        MenuAnswers answers({QStringLiteral("Set as spouse")});
+        drag(window, tokenOf(window, a), QPointF(350, 185));
+        QCOMPARE(answers.seen.size(), 1);
+    }
+    QCOMPARE(a->spouseIds, QStringList{b->id});
+    QCOMPARE(b->spouseIds, QStringList{a->id});
+    QCOMPARE(window.spouseLines.size(), 1);
+    FIND_CHILD(QPlainTextEdit, sheet, &window, "characterSheet");
+    QCOMPARE(sheet->toPlainText().count(QStringLiteral("add_spouse = house_3")), 1);
+    QCOMPARE(sheet->toPlainText().count(QStringLiteral("add_spouse = house_2")), 1);
+}
+
+void TestCharacterToken::dropAsParentAsksOrRefuses_data()
+{
+    // Characters house_2 (male), house_3 (male), house_4 (female), house_5
+    // (male), house_6 (female), numbered 0 to 4 here.
+    QTest::addColumn<QString>("before"); // child:parent links set beforehand
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<int>("button"); // the answer to the box, 0 for none
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("named"); // characters the box names
+    QTest::addColumn<QString>("parents");   // the dropped one's father:mother after
+
+    QTest::newRow("first father") << "" << 0 << 1 << 0 << "" << QStringList() << "1:";
+    QTest::newRow("same father again") << "0:1" << 0 << 1 << 0 << "" << QStringList() << "1:";
+    QTest::newRow("father replaced") << "0:1" << 0 << 3 << int(QMessageBox::Yes) << "Replace Parent"
+                                     << QStringList{"house_2", "house_3", "house_5"} << "3:";
+    QTest::newRow("father kept") << "0:1" << 0 << 3 << int(QMessageBox::Cancel) << "Replace Parent"
+                                 << QStringList{"house_2", "house_3", "house_5"} << "1:";
+    QTest::newRow("mother replaced, father kept")
+        << "0:1 0:2" << 0 << 4 << int(QMessageBox::Yes) << "Replace Parent"
+        << QStringList{"house_2", "house_4", "house_6"} << "1:4";
+    QTest::newRow("own child refused") << "1:0" << 0 << 1 << int(QMessageBox::Ok) << "Link Refused"
+                                       << QStringList{"house_2", "house_3"} << ":";
+    QTest::newRow("own grandchild refused")
+        << "1:0 3:1" << 0 << 3 << int(QMessageBox::Ok) << "Link Refused"
+        << QStringList{"house_2", "house_5"} << ":";
+    QTest::newRow("grandchild through a mother refused")
+        << "2:0 3:2 0:1" << 0 << 3 << int(QMessageBox::Ok) << "Link Refused"
+        << QStringList{"house_2", "house_5"} << "1:";
+}
+
+void TestCharacterToken::dropAsParentAsksOrRefuses()
+{
+    QFETCH(QString, before);
+    QFETCH(int, dropped);
+    QFETCH(int, onto);
+    QFETCH(int, button);
+    QFETCH(QString, title);
+    QFETCH(QStringList, named);
+    QFETCH(QString, parents);
+
+    MainWindow window;
+    QVERIFY(showTree(window));
+    QList<Character *> records;
+    const QStringList sexes{"", "", "female", "", "female"};
+    for (int i = 0; i < sexes.size(); ++i) {
+        records << addCharacter(window, i + 2, QStringLiteral("house"), sexes.at(i),
+                                QStringLiteral("Name %1").arg(i));
+        tokenOf(window, records.last())->setPos(i * 200, 400 - 100 * i);
+    }
+    for (const QString &link : before.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Character *child = records.at(link.section(QLatin1Char(':'), 0, 0).toInt());
+        const Character *parent = records.at(link.section(QLatin1Char(':'), 1).toInt());
+        (parent->sex.isEmpty() ? child->fatherId : child->motherId) = parent->id;
+        INVOKE(&window, "drawParentLine", Q_ARG(QString, child->id), Q_ARG(QString, parent->id));
+    }
+    INVOKE(&window, "updateAllCharacterText");
+
+    TestSupport::DialogQueue dialogs;
+    if (button)
+        dialogs.answer({TestSupport::press(button)});
+    MenuAnswers answers({QStringLiteral("Set as parent")});
+    drag(window, tokenOf(window, records.at(dropped)),
+         tokenOf(window, records.at(onto))->sceneBoundingRect().center());
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(dialogs.titles(), title.isEmpty() ? QStringList() : QStringList{title});
+    for (const QString &id : std::as_const(named))
+        QVERIFY2(dialogs.text(0).contains(id), qPrintable(dialogs.text(0)));
+
+    const Character *child = records.at(dropped);
+    const auto idOf = [&](const QString &number) {
+        return number.isEmpty() ? QString() : records.at(number.toInt())->id;
+    };
+    QCOMPARE(child->fatherId, idOf(parents.section(QLatin1Char(':'), 0, 0)));
+    QCOMPARE(child->motherId, idOf(parents.section(QLatin1Char(':'), 1)));
+    // The script says what the records hold.
+    FIND_CHILD(QPlainTextEdit, sheet, &window, "characterSheet");
+    const QString text = sheet->toPlainText();
+    const QString block = text.mid(text.indexOf(child->id + QStringLiteral(" = {")));
+    const QString ownBlock = block.left(block.indexOf(QLatin1Char('}')));
+    QCOMPARE(ownBlock.contains(QStringLiteral("father = ")), !child->fatherId.isEmpty());
+    if (!child->fatherId.isEmpty())
+        QVERIFY(ownBlock.contains(QStringLiteral("father = ") + child->fatherId));
 }
 
 void TestCharacterToken::releaseOverLineOnlyOffersNothing()

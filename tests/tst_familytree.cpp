@@ -1,3 +1,4 @@
+#include "app/windowframe.h"
 #include "characters/character.h"
 #include "familytree/charactertoken.h"
 #include "familytree/lineroutes.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <QTest>
 #include <algorithm>
@@ -27,6 +29,9 @@ private slots:
     void rowsOfSix();
     void placeMeetingALineIsSkipped();
     void coupleAndChild();
+    void childLineFromOpenParents_data();
+    void childLineFromOpenParents();
+    void replacedFatherTakesHisComment();
     void removeParentsKeepsOtherGenerations();
     void removeSpousesOfOneOfSeveral();
     void reloadLeavesOneTokenAndNoLines();
@@ -83,15 +88,25 @@ void verifyLinesFollowRecords(MainWindow &window)
 {
     for (auto it = window.parentLines.cbegin(); it != window.parentLines.cend(); ++it) {
         const Character *child = window.characterMap.value(it.key());
-        QVERIFY(!child->fatherId.isEmpty() || !child->motherId.isEmpty());
-        QPointF start;
-        if (!child->fatherId.isEmpty() && !child->motherId.isEmpty())
-            start = LineRoutes::coupleStart(bottomOf(window, child->fatherId),
-                                            bottomOf(window, child->motherId));
-        else
-            start = bottomOf(window, child->fatherId.isEmpty() ? child->motherId : child->fatherId);
+        const bool father = window.tokenMap.contains(child->fatherId);
+        const bool mother = window.tokenMap.contains(child->motherId);
+        QVERIFY(father || mother);
         const QPointF end = LineRoutes::topCentre(window.tokenMap.value(child->id)->pos(), box);
-        QCOMPARE(it.value()->path(), LineRoutes::toPath(LineRoutes::parentRoute(start, end)));
+        if (father && mother) {
+            const QPointF f = bottomOf(window, child->fatherId);
+            const QPointF m = bottomOf(window, child->motherId);
+            const QPolygonF route = LineRoutes::parentRoute(LineRoutes::coupleStart(f, m), end);
+            // Parents without a spouse line: the child's line draws their bar.
+            const bool married =
+                window.spouseLines.contains(child->fatherId + '\n' + child->motherId) ||
+                window.spouseLines.contains(child->motherId + '\n' + child->fatherId);
+            QCOMPARE(it.value()->path(),
+                     married ? LineRoutes::toPath(route)
+                             : LineRoutes::toPath(LineRoutes::spouseRoute(f, m), route));
+        } else {
+            const QPointF start = bottomOf(window, father ? child->fatherId : child->motherId);
+            QCOMPARE(it.value()->path(), LineRoutes::toPath(LineRoutes::parentRoute(start, end)));
+        }
     }
     QSet<QString> pairs;
     for (const Character *record : std::as_const(window.characters)) {
@@ -127,6 +142,27 @@ void rightClickChoose(MainWindow &window, Character *record, const QString &entr
     MenuAnswers answers({entry});
     click(window, tokenOf(window, record)->sceneBoundingRect().center(), Qt::RightButton);
 }
+
+// The window in its frame, with a character file opened through the menu.
+struct OpenedWindow
+{
+    explicit OpenedWindow(const QByteArray &text)
+    {
+        main->frame = &frame;
+        frame.show();
+        QFile file(dir.filePath(QStringLiteral("family.txt")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        file.close();
+        dialogs.answer({TestSupport::chooseFile(file.fileName())});
+        main->ui->actionOpen_Characters->trigger();
+    }
+
+    QTemporaryDir dir;
+    MainWindow *main = new MainWindow();
+    WindowFrame frame{nullptr, main};
+    TestSupport::DialogQueue dialogs;
+};
 
 } // namespace
 
@@ -198,6 +234,87 @@ void TestFamilyTree::coupleAndChild()
     verifyLinesFollowRecords(window);
 }
 
+void TestFamilyTree::childLineFromOpenParents_data()
+{
+    QTest::addColumn<QString>("links"); // the child's father and mother lines, spouses
+    QTest::addColumn<QPolygonF>("line");
+
+    // The father f at (0, 0), the mother m at (200, 0), their child k at
+    // (160, 200); 900 and 901 come from outside.
+    QTest::newRow("father from outside")
+        << "father = 900 mother = m" << QPolygonF({{250, 50}, {250, 125}, {210, 125}, {210, 200}});
+    QTest::newRow("mother from outside")
+        << "father = f mother = 901" << QPolygonF({{50, 50}, {50, 125}, {210, 125}, {210, 200}});
+    // Both parents open and not married: the bar between them comes with
+    // the line from its middle.
+    QTest::newRow("parents not married") << "father = f mother = m"
+                                         << QPolygonF({{50, 50},
+                                                       {50, 65},
+                                                       {250, 65},
+                                                       {250, 50},
+                                                       {150, 65},
+                                                       {150, 132.5},
+                                                       {210, 132.5},
+                                                       {210, 200}});
+    QTest::newRow("married parents")
+        << "father = f mother = m married"
+        << QPolygonF({{150, 65}, {150, 132.5}, {210, 132.5}, {210, 200}});
+}
+
+void TestFamilyTree::childLineFromOpenParents()
+{
+    QFETCH(QString, links);
+    QFETCH(QPolygonF, line);
+    const bool married = links.endsWith(QLatin1String(" married"));
+    const QString parents = QString(links).remove(QLatin1String(" married"));
+    const QString spouse =
+        married ? QStringLiteral("\t1100.1.1 = { add_spouse = %1 }\n") : QString();
+    const QString text =
+        QStringLiteral("f = {\n\tname = \"F\"\n%1\t# dynast: pos 0 0\n}\n"
+                       "m = {\n\tname = \"M\"\n\tfemale = yes\n%2\t# dynast: pos 200 0\n}\n"
+                       "k = {\n\tname = \"K\"\n\t%3\n\t# dynast: pos 160 200\n}\n")
+            .arg(spouse.arg(QStringLiteral("m")), spouse.arg(QStringLiteral("f")),
+                 QString(parents).replace(QLatin1String(" mother"), QLatin1String("\n\tmother")));
+    OpenedWindow w(text.toUtf8());
+    MainWindow &window = *w.main;
+    QCOMPARE(window.characters.size(), 3);
+    QCOMPARE(window.parentLines.keys(), QStringList{"k"});
+    QCOMPARE(pointsOf(window.parentLines.value("k")), line);
+    verifyLinesFollowRecords(window);
+
+    // The bar follows the marriage: it goes with a spouse line and comes
+    // back without one.
+    if (!parents.contains(QLatin1String("90"))) {
+        rightClickChoose(window, window.characterMap.value("f"), QStringLiteral("Remove spouses"));
+        verifyLinesFollowRecords(window);
+        QCOMPARE(pointsOf(window.parentLines.value("k")).size(), 8);
+        linkSpouses(window, window.characterMap.value("m"), window.characterMap.value("f"));
+        QCOMPARE(window.spouseLines.size(), 1);
+        verifyLinesFollowRecords(window);
+        QCOMPARE(pointsOf(window.parentLines.value("k")).size(), 4);
+    }
+}
+
+// A file's child with a father from outside, commented, linked to an open
+// father instead: the question names both, and the old comment goes.
+void TestFamilyTree::replacedFatherTakesHisComment()
+{
+    OpenedWindow w(
+        "k = {\n\tname = \"K\"\n\tfather = 10011  # the old king\n\t# dynast: pos 0 200\n}\n"
+        "f = {\n\tname = \"F\"\n\t# dynast: pos 300 0\n}\n");
+    MainWindow &window = *w.main;
+    QVERIFY(showTree(window));
+    w.dialogs.answer({TestSupport::press(QMessageBox::Yes)});
+    linkChild(window, window.characterMap.value("k"), window.characterMap.value("f"));
+    QCOMPARE(w.dialogs.titles(), QStringList({"Open Characters", "Replace Parent"}));
+    QCOMPARE(w.dialogs.text(1), QStringLiteral("k (K) already has 10011 as father. Replace him "
+                                               "with f (F)?"));
+    QCOMPARE(window.characterMap.value("k")->fatherId, QStringLiteral("f"));
+    const QString pane = window.ui->characterSheet->toPlainText();
+    QVERIFY2(pane.contains(QStringLiteral("\tfather = f\n")), qPrintable(pane));
+    QVERIFY(!pane.contains(QStringLiteral("old king")));
+}
+
 void TestFamilyTree::removeParentsKeepsOtherGenerations()
 {
     MainWindow window;
@@ -226,8 +343,8 @@ void TestFamilyTree::removeParentsKeepsOtherGenerations()
     verifyLinesFollowRecords(window);
 }
 
-// A with two spouses (one of them linked twice): "Remove spouses" on one
-// takes that pair's line only.
+// A with two spouses (one of them linked twice, listed once): "Remove
+// spouses" on one takes that pair's line only.
 void TestFamilyTree::removeSpousesOfOneOfSeveral()
 {
     MainWindow window;
@@ -244,7 +361,7 @@ void TestFamilyTree::removeSpousesOfOneOfSeveral()
     linkSpouses(window, s1, a);
     tokenOf(window, s1)->setPos(0, 350);
     linkSpouses(window, a, s2);
-    QCOMPARE(a->spouseIds, QStringList({s1->id, s1->id, s2->id}));
+    QCOMPARE(a->spouseIds, QStringList({s1->id, s2->id})); // the second link adds nothing
     QCOMPARE(window.spouseLines.keys(),
              QStringList({a->id + '\n' + s2->id, s1->id + '\n' + a->id}));
     verifyLinesFollowRecords(window);

@@ -35,7 +35,8 @@ private slots:
     void lineThroughToken();
     void generatedTrees_data();
     void generatedTrees();
-    void familiesSideBySide();
+    void familiesPacked_data();
+    void familiesPacked();
 };
 
 namespace {
@@ -66,6 +67,20 @@ FamilyGraph fixture(const QString &text)
         }
     }
     return graph;
+}
+
+// The area each family's tokens cover, by family number.
+QList<QRectF> familyAreas(const FamilyGraph &graph, const QHash<QString, QPointF> &positions)
+{
+    const QList<int> familyOf = families(graph);
+    QList<QRectF> areas;
+    for (int person = 0; person < graph.size(); ++person) {
+        const QRectF box(positions.value(graph.id(person)), token);
+        if (familyOf[person] >= areas.size())
+            areas.resize(familyOf[person] + 1);
+        areas[familyOf[person]] |= box;
+    }
+    return areas;
 }
 
 QPointF centre(QPointF topLeft)
@@ -274,20 +289,11 @@ void TestLayout::arrangeFollowsTheRules()
     const QString broken = brokenRule(graph, positions);
     QVERIFY2(broken.isEmpty(), qPrintable(broken));
 
-    // Families side by side: their spans across the scene do not meet.
-    const QList<int> familyOf = families(graph);
-    QHash<int, std::pair<qreal, qreal>> spans;
-    for (int person = 0; person < graph.size(); ++person) {
-        const qreal x = positions.value(graph.id(person)).x();
-        auto span = spans.find(familyOf[person]);
-        if (span == spans.end())
-            spans.insert(familyOf[person], {x, x + token.width()});
-        else
-            *span = {std::min(span->first, x), std::max(span->second, x + token.width())};
-    }
-    for (auto a = spans.cbegin(); a != spans.cend(); ++a) {
-        for (auto b = std::next(a); b != spans.cend(); ++b)
-            QVERIFY(a->second <= b->first || b->second <= a->first);
+    // Families apart: the areas their tokens cover do not meet.
+    const QList<QRectF> areas = familyAreas(graph, positions);
+    for (int a = 0; a < areas.size(); ++a) {
+        for (int b = a + 1; b < areas.size(); ++b)
+            QVERIFY(!areas.at(a).intersects(areas.at(b)));
     }
 }
 
@@ -437,16 +443,36 @@ void TestLayout::generatedTrees()
              qPrintable(QStringLiteral("%1 against %2").arg(mine).arg(baseline)));
 }
 
-// Many families, laid out a few at a time: each as it is laid out alone,
-// left to right in the order they come, familyGap apart; stopped, nothing.
-void TestLayout::familiesSideBySide()
+void TestLayout::familiesPacked_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qreal>("aspect");
+
+    QTest::newRow("growing families, wide view") << "growing" << 1.6;
+    QTest::newRow("growing families, tall view") << "growing" << 0.5;
+    QTest::newRow("small families, wide view") << "small" << 1.6;
+    QTest::newRow("small families, square view") << "small" << 1.0;
+    QTest::newRow("small families, very wide view") << "small" << 4.0;
+    QTest::newRow("small families and loners") << "loners" << 1.6;
+}
+
+// Many families, laid out a few at a time: each as it is laid out alone,
+// moved as a whole, clear of the others, and all of them together about as
+// wide against their height as asked; stopped, nothing.
+void TestLayout::familiesPacked()
+{
+    QFETCH(QString, kind);
+    QFETCH(qreal, aspect);
+
     // Couples over couples: couple k's parents are couple (k - 1) / 2.
+    // Growing: forty families of 6 to 201; small: four hundred couples
+    // with two to five children, some with a loner beside.
     FamilyGraph graph(token);
     QList<FamilyGraph> alone;
-    for (int family = 0; family < 40; ++family) {
+    const int count = kind == QLatin1String("growing") ? 40 : 400;
+    for (int family = 0; family < count; ++family) {
         FamilyGraph own(token);
-        const int size = 6 + 5 * family;
+        const int size = kind == QLatin1String("growing") ? 6 + 5 * family : 4 + family % 4;
         const auto idOf = [family](int person) {
             return QStringLiteral("f%1_%2").arg(family).arg(person);
         };
@@ -460,25 +486,43 @@ void TestLayout::familiesSideBySide()
             for (int person = 1; person < size; person += 2)
                 target->addSpouses(idOf(person - 1), idOf(person));
         }
+        if (kind == QLatin1String("loners") && family % 3 == 0)
+            graph.addPerson(QStringLiteral("loner%1").arg(family));
         alone.append(own);
     }
-    const QList<int> family = families(graph);
-    QCOMPARE(*std::max_element(family.begin(), family.end()) + 1, 40); // all linked
 
-    const QHash<QString, QPointF> all = arrange(graph);
+    const QHash<QString, QPointF> all = arrange(graph, nullptr, aspect);
     QCOMPARE(all.size(), graph.size());
-    qreal left = 0;
     for (const FamilyGraph &own : std::as_const(alone)) {
         const QHash<QString, QPointF> places = arrange(own);
-        qreal minX = std::numeric_limits<qreal>::max(), maxX = std::numeric_limits<qreal>::lowest();
-        for (const QPointF &place : places) {
-            minX = std::min(minX, place.x());
-            maxX = std::max(maxX, place.x() + token.width());
-        }
+        const QPointF shift = all.value(own.id(0)) - places.value(own.id(0));
         for (auto it = places.cbegin(); it != places.cend(); ++it)
-            QCOMPARE(all.value(it.key()), it.value() + QPointF(left - minX, 0));
-        left += maxX - minX + familyGap;
+            QCOMPARE(all.value(it.key()), it.value() + shift);
     }
+    const QList<QRectF> areas = familyAreas(graph, all);
+    QRectF whole;
+    for (int a = 0; a < areas.size(); ++a) {
+        whole |= areas.at(a);
+        for (int b = a + 1; b < areas.size(); ++b)
+            QVERIFY2(!areas.at(a).adjusted(-1, -1, 1, 1).intersects(areas.at(b)),
+                     qPrintable(QStringLiteral("families %1 and %2 meet").arg(a).arg(b)));
+    }
+    // The characters without links come after the families, in rows below
+    // the last families' tops.
+    if (kind == QLatin1String("loners")) {
+        qreal lastTop = 0;
+        for (const QRectF &area : areas) {
+            if (area.width() > token.width())
+                lastTop = std::max(lastTop, area.top());
+        }
+        for (int family = 0; family < count; family += 3)
+            QVERIFY(all.value(QStringLiteral("loner%1").arg(family)).y() >= lastTop);
+    }
+    const qreal proportion = whole.width() / whole.height() / aspect;
+    QVERIFY2(proportion > 0.5 && proportion < 2,
+             qPrintable(QStringLiteral("%1 by %2").arg(whole.width()).arg(whole.height())));
+    // The same again.
+    QCOMPARE(arrange(graph, nullptr, aspect), all);
 
     const std::atomic<bool> stop{true};
     QVERIFY(arrange(graph, &stop).isEmpty());

@@ -12,7 +12,6 @@
 #include "support/treefixture.h"
 
 #include <QAction>
-#include <QHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -20,6 +19,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +245,13 @@ void TestPaneEditing::typedEditAppliesAndUndoes_data()
     QTest::newRow("link") << "\tname = Alix\n"
                           << true << "\tfather = 930001\n"
                           << "930003|Alix|female|||||||1072.3.3||930001||" << QString() << 3;
+    // Typed twice, a spouse is listed once; the pane shows it once.
+    QTest::newRow("spouse twice") << "\tname = Alix\n"
+                                  << true
+                                  << "\t1090.1.1 = { add_spouse = 930001 }\n"
+                                     "\t1091.1.1 = { add_spouse = 930001 }\n"
+                                  << "930003|Alix|female|||||||1072.3.3||||930001" << QString()
+                                  << 3;
     QTest::newRow("new block") << "\n}\n"
                                << true << "\n930004 = {\n\tname = Ada\n\tmother = 930003\n}\n"
                                << "930004|Ada|||||||||||930003|" << QString() << 4;

@@ -31,6 +31,8 @@ private slots:
     void arrange();
     void arrangeOnOpen_data();
     void arrangeOnOpen();
+    void arrangePacksFamiliesToTheView_data();
+    void arrangePacksFamiliesToTheView();
 };
 
 namespace {
@@ -307,6 +309,62 @@ void TestTreeArrange::arrangeOnOpen()
     }
     // Opening is no change.
     QVERIFY(!w.main->ui->groupBox_2->title().endsWith(QLatin1Char('*')));
+}
+
+void TestTreeArrange::arrangePacksFamiliesToTheView_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("onOpen"); // arranged by opening the file, not from the menu
+    QTest::newRow("wide window") << QSize(1300, 700) << false;
+    QTest::newRow("tall window") << QSize(1100, 1600) << false;
+    QTest::newRow("tall window, on open") << QSize(1100, 1600) << true;
+}
+
+// A file of a hundred and twenty small unrelated families: Arrange Tree, and
+// opening the file without places, pack them into rows of about the view's
+// proportions.
+void TestTreeArrange::arrangePacksFamiliesToTheView()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, onOpen);
+    Fixture fixture;
+    for (int family = 0; family < 120; ++family) {
+        const QString f = QStringLiteral("f%1").arg(family);
+        const QString m = QStringLiteral("m%1").arg(family);
+        fixture << QStringLiteral("%1 m - - 1000.1.1 %2").arg(f, m)
+                << QStringLiteral("%1 f - - 1001.1.1 %2").arg(m, f);
+        for (int child = 0; child < 1 + family % 3; ++child)
+            fixture << QStringLiteral("c%1_%2 m %3 %4 10%5.1.1")
+                           .arg(family)
+                           .arg(child)
+                           .arg(f, m)
+                           .arg(20 + child);
+    }
+    QTemporaryDir dir;
+    const QString path = writeFixture(dir, scriptOf(fixture));
+    QVERIFY(!path.isEmpty());
+    Window w;
+    QVERIFY(showTree(*w.main));
+    w.frame.resize(window);
+    QCoreApplication::processEvents(); // the layouts follow the new size
+    w.open(path);
+    if (!onOpen)
+        w.main->ui->actionArrange_Tree->trigger();
+
+    const QStringList ids = idsOf(fixture);
+    checkArranged(*w.main, ids);
+    QRectF whole;
+    for (const QString &id : ids)
+        whole |= w.main->tokenMap.value(id)->sceneBoundingRect();
+    const QSize view = w.main->ui->familyTreeView->viewport()->size();
+    const qreal proportion =
+        (whole.width() / whole.height()) / (qreal(view.width()) / view.height());
+    QVERIFY2(proportion > 0.5 && proportion < 2,
+             qPrintable(QStringLiteral("%1 by %2 in a view of %3 by %4")
+                            .arg(whole.width())
+                            .arg(whole.height())
+                            .arg(view.width())
+                            .arg(view.height())));
 }
 
 QTEST_MAIN(TestTreeArrange)

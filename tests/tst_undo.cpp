@@ -1,4 +1,5 @@
 #include "characters/character.h"
+#include "characters/linkrules.h"
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
@@ -138,6 +139,16 @@ void TestUndo::link(Character *dropped, Character *onto, const QString &entry)
 {
     showTreePage();
     MenuAnswers answers({entry});
+    // A parent set already is replaced; a loop is refused.
+    TestSupport::DialogQueue dialogs;
+    if (entry == QLatin1String("Set as parent")) {
+        const LinkRules::ParentLink parent =
+            LinkRules::checkParent(window->characterMap, *dropped, *onto);
+        if (parent.outcome == LinkRules::ParentLink::Replaces)
+            dialogs.answer({TestSupport::press(QMessageBox::Yes)});
+        else if (parent.outcome == LinkRules::ParentLink::MakesLoop)
+            dialogs.answer({TestSupport::press(QMessageBox::Ok)});
+    }
     drag(*window, tokenOf(*window, dropped), tokenOf(*window, onto)->sceneBoundingRect().center());
 }
 

@@ -87,7 +87,8 @@ ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
 // of their own, made while the window waits (stop ends it). It fits the
 // records the window makes of them unless some of their ids are taken
 // already (see MainWindow::arrangedBelowTree).
-TreeLayout::Arranged arrangeUnplaced(CharacterFile &file, const std::atomic<bool> &stop)
+TreeLayout::Arranged arrangeUnplaced(CharacterFile &file, const std::atomic<bool> &stop,
+                                     qreal aspect)
 {
     TreeLayout::Arranged arranged;
     QList<Character *> unplaced;
@@ -98,7 +99,7 @@ TreeLayout::Arranged arrangeUnplaced(CharacterFile &file, const std::atomic<bool
         }
     }
     if (!unplaced.isEmpty())
-        arranged.places = TreeLayout::arrange(FamilyGraph::fromCharacters(unplaced), &stop);
+        arranged.places = TreeLayout::arrange(FamilyGraph::fromCharacters(unplaced), &stop, aspect);
     return arranged;
 }
 
@@ -270,6 +271,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     ReadOutcome outcome;
     TreeLayout::Arranged arranged;
     const QString arranging = tr("Arranging the characters of \"%1\"\u2026").arg(shownPath(path));
+    const qreal aspect = treeAspect();
     const bool done = progress.runOnThread([&] {
         outcome = readCharacterFile(path, preparedPane.get());
         if (!outcome.error.isEmpty() || !outcome.file.ok() || progress.cancelled ||
@@ -277,7 +279,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
             return;
         progress.postLabel(arranging);
         try {
-            arranged = arrangeUnplaced(outcome.file, progress.cancelled);
+            arranged = arrangeUnplaced(outcome.file, progress.cancelled, aspect);
         } catch (const std::bad_alloc &) {
             arranged = {};
             outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");

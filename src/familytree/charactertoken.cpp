@@ -1,12 +1,17 @@
 #include "familytree/charactertoken.h"
 
 #include "characters/character.h"
+#include "characters/linkrules.h"
+#include "familytree/familytree.h"
 #include "familytree/treecells.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
@@ -18,7 +23,6 @@ const QColor fillColour(78, 78, 78);
 const QColor edgeColour(54, 54, 54);
 const QColor highlightColour(238, 238, 238);
 constexpr qreal highlightWidth = 3.0;
-const QString femaleSex = QStringLiteral("female");
 constexpr qreal minimumTextDetail = 0.35;
 
 } // namespace
@@ -166,8 +170,8 @@ void CharacterToken::linkAsSpouses(CharacterToken *other)
 {
     Character *a = character;
     Character *b = other->character;
-    a->spouseIds.append(b->id);
-    b->spouseIds.append(a->id);
+    // A pair married already stays listed once; the token still goes beside.
+    LinkRules::marry(*a, *b);
     // Left of the spouse with a gap of 20; the move re-routes this token's
     // lines before the new one is drawn.
     setPos(other->pos().x() - 120, other->pos().y());
@@ -178,11 +182,38 @@ void CharacterToken::linkAsSpouses(CharacterToken *other)
 void CharacterToken::linkAsChildOf(CharacterToken *other)
 {
     const Character *parent = other->character;
-    // Anything but "female" counts as male, as everywhere else.
-    if (parent->sex == femaleSex)
-        character->motherId = parent->id;
-    else
-        character->fatherId = parent->id;
+    static const CharacterMap none;
+    const FamilyTree *tree = FamilyTree::of(scene());
+    const CharacterMap &records = tree ? tree->characters() : none;
+    const LinkRules::ParentLink link = LinkRules::checkParent(records, *character, *parent);
+    const bool mother = link.role == LinkRules::ParentRole::Mother;
+    QGraphicsView *view = scene() ? scene()->views().value(0) : nullptr;
+    QWidget *window = view ? view->window() : nullptr;
+    const QString child = LinkRules::nameOf(records, character->id);
+    const QString chosen = LinkRules::nameOf(records, parent->id);
+    if (link.outcome == LinkRules::ParentLink::MakesLoop) {
+        QMessageBox::warning(window, tr("Link Refused"),
+                             tr("%1 cannot be a parent of %2: %2 is an ancestor of %1, and "
+                                "would become their own ancestor.")
+                                 .arg(chosen, child));
+        return;
+    }
+    if (link.outcome == LinkRules::ParentLink::Replaces) {
+        const QString replaced = LinkRules::nameOf(records, link.replaced);
+        QMessageBox box(QMessageBox::Question, tr("Replace Parent"),
+                        (mother ? tr("%1 already has %2 as mother. Replace her with %3?")
+                                : tr("%1 already has %2 as father. Replace him with %3?"))
+                            .arg(child, replaced, chosen),
+                        QMessageBox::Yes | QMessageBox::Cancel, window);
+        box.button(QMessageBox::Yes)->setText(tr("Replace"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        // The token may be gone when the box closes (the tree was cleared).
+        const QPointer<CharacterToken> self(this);
+        const QPointer<CharacterToken> target(other);
+        if (box.exec() != QMessageBox::Yes || !self || !target)
+            return;
+    }
+    LinkRules::setParent(*character, *parent);
     emit parentSet(character->id, parent->id);
     emit relationshipsChanged();
 }

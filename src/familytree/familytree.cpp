@@ -26,6 +26,14 @@ const QPen &linePen()
     return pen;
 }
 
+// The tokens' own scene knows their tree: a token's link rules read the
+// records of the others.
+QHash<const QGraphicsScene *, const FamilyTree *> &treesOfScenes()
+{
+    static QHash<const QGraphicsScene *, const FamilyTree *> trees;
+    return trees;
+}
+
 QPointF bottomOf(const CharacterToken *token)
 {
     return LineRoutes::bottomCentre(token->pos(), tokenSize);
@@ -64,6 +72,20 @@ FamilyTree::~FamilyTree()
 {
     if (overview)
         overview->detach();
+    if (scene && treesOfScenes().value(scene) == this)
+        treesOfScenes().remove(scene);
+}
+
+void FamilyTree::setScene(QGraphicsScene *scene)
+{
+    this->scene = scene;
+    cells.setScene(scene);
+    treesOfScenes().insert(scene, this);
+}
+
+const FamilyTree *FamilyTree::of(const QGraphicsScene *scene)
+{
+    return treesOfScenes().value(scene);
 }
 
 void FamilyTree::showIn(QGraphicsView *view)
@@ -331,6 +353,7 @@ void FamilyTree::drawSpouseLine(const QString &char1Id, const QString &char2Id)
     spouseLines.insert(newKey, line);
     spouseLineIndex.setMembers(newKey, {char1Id, char2Id});
     fitIndexDepth();
+    rerouteChildLinesOf(char1Id, char2Id);
 }
 
 void FamilyTree::routeSpouseLine(const QString &pairKey)
@@ -364,6 +387,10 @@ void FamilyTree::routeParentLine(const QString &childId)
         routeParentLineFrom(childId, record->motherId);
 }
 
+// The line leaves the parents whose tokens are there: the middle of the
+// couple's bar when both are, the one parent's bottom when only one is (the
+// other comes from outside), parentId's when the record names neither. A
+// couple that no spouse line joins gets its bar drawn with the line.
 void FamilyTree::routeParentLineFrom(const QString &childId, const QString &parentId)
 {
     const Character *record = CharacterRegistry::find(records, childId);
@@ -383,21 +410,28 @@ void FamilyTree::routeParentLineFrom(const QString &childId, const QString &pare
         indexLine();
 
     const CharacterToken *child = tokenMap.value(childId);
-    const CharacterToken *parent = tokenMap.value(parentId);
-    if (!child || !parent)
+    if (!child)
         return;
-    QPointF start;
-    if (!record->fatherId.isEmpty() && !record->motherId.isEmpty()) {
-        const CharacterToken *father = tokenMap.value(record->fatherId);
-        const CharacterToken *mother = tokenMap.value(record->motherId);
-        if (!father || !mother)
-            return;
-        start = LineRoutes::coupleStart(bottomOf(father), bottomOf(mother));
+    const bool named = !record->fatherId.isEmpty() || !record->motherId.isEmpty();
+    const CharacterToken *father = named ? tokenMap.value(record->fatherId) : nullptr;
+    const CharacterToken *mother = named ? tokenMap.value(record->motherId) : nullptr;
+    if (!named)
+        father = tokenMap.value(parentId);
+    if (!father && !mother)
+        return;
+    const QPointF end = LineRoutes::topCentre(child->pos(), tokenSize);
+    QPainterPath path;
+    if (father && mother) {
+        const QPointF start = LineRoutes::coupleStart(bottomOf(father), bottomOf(mother));
+        const QPolygonF route = LineRoutes::parentRoute(start, end);
+        if (storedPairKey(record->fatherId, record->motherId).isEmpty())
+            path = LineRoutes::toPath(LineRoutes::spouseRoute(bottomOf(father), bottomOf(mother)),
+                                      route);
+        else
+            path = LineRoutes::toPath(route);
     } else {
-        start = bottomOf(parent);
+        path = LineRoutes::toPath(LineRoutes::parentRoute(bottomOf(father ? father : mother), end));
     }
-    const QPainterPath path = LineRoutes::toPath(
-        LineRoutes::parentRoute(start, LineRoutes::topCentre(child->pos(), tokenSize)));
     if (line) {
         setLinePath(line, path);
     } else {
@@ -405,6 +439,19 @@ void FamilyTree::routeParentLineFrom(const QString &childId, const QString &pare
         parentLines.insert(childId, added);
         indexLine();
         fitIndexDepth();
+    }
+}
+
+// The lines of the children of a couple whose spouse line came or went: they
+// carry the couple's bar exactly while there is none.
+void FamilyTree::rerouteChildLinesOf(const QString &oneId, const QString &otherId)
+{
+    const QStringList lines = parentLineIndex.linesOf(oneId);
+    for (const QString &child : lines) {
+        const Character *record = CharacterRegistry::find(records, child);
+        if (record && ((record->fatherId == oneId && record->motherId == otherId) ||
+                       (record->fatherId == otherId && record->motherId == oneId)))
+            routeParentLine(child);
     }
 }
 
@@ -481,6 +528,7 @@ void FamilyTree::removeSpouses(const QString &characterId)
             continue;
         deleteLine(spouseLines.take(key));
         spouseLineIndex.remove(key);
+        rerouteChildLinesOf(characterId, spouseId);
     }
     record->spouseIds.clear();
 }
@@ -504,8 +552,10 @@ void FamilyTree::removeCharacter(const QString &characterId)
     removeLinesOf(characterId);
     const QStringList children = parentLineIndex.linesOf(characterId);
     for (const QString &child : children) {
+        // The line hangs from a parent left in the tree, else it goes.
         const Character *record = CharacterRegistry::find(records, child);
-        if (record && (!record->fatherId.isEmpty() || !record->motherId.isEmpty())) {
+        if (record &&
+            (tokenMap.contains(record->fatherId) || tokenMap.contains(record->motherId))) {
             routeParentLine(child);
             continue;
         }

@@ -26,9 +26,10 @@ class QPainterPath;
 // characters, where new tokens go, and how every line is routed.
 //
 // Every stored line always has the route that follows from the records and
-// the token positions: a parent line from the child's father (else mother),
-// or from the middle of both parents' bar; a spouse line from the pair's
-// first member to the other. Link fields change only through the tokens'
+// the token positions: a parent line from the child's father or mother, the
+// one whose token is there, or from the middle of both parents' bar (drawn
+// with the line when no spouse line joins them); a spouse line from the
+// pair's first member to the other. Link fields change only through the tokens'
 // link steps and the two removals here, each of which re-routes what it
 // changes, so a move needs to re-route only the lines that touch the moved
 // token; the line indexes say which.
@@ -41,11 +42,11 @@ public:
     FamilyTree &operator=(const FamilyTree &) = delete;
 
     // The scene the tokens and lines live in; set once, before any token.
-    void setScene(QGraphicsScene *scene)
-    {
-        this->scene = scene;
-        cells.setScene(scene);
-    }
+    void setScene(QGraphicsScene *scene);
+    // The tree whose tokens live in scene, if any.
+    static const FamilyTree *of(const QGraphicsScene *scene);
+    // The records of the characters the tokens show.
+    const CharacterMap &characters() const { return records; }
     // Shows the scene in view, which scrolls over everything the tree covers.
     void showIn(QGraphicsView *view);
     // The area the tokens and lines cover now, without asking every item.
@@ -118,6 +119,7 @@ private:
     void rerouteAllLines();
     void routeParentLine(const QString &childId);
     void routeParentLineFrom(const QString &childId, const QString &parentId);
+    void rerouteChildLinesOf(const QString &oneId, const QString &otherId);
     void routeSpouseLine(const QString &pairKey);
     void setLinePath(QGraphicsPathItem *line, const QPainterPath &path);
     void deleteLine(QGraphicsPathItem *line);

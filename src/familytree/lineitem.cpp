@@ -15,6 +15,9 @@ template <typename Strip> bool forEachStrip(const QPainterPath &route, qreal hal
 {
     const int count = route.elementCount();
     for (int i = 0; i + 1 < count; ++i) {
+        // A move starts the next piece of the path: no segment leads to it.
+        if (route.elementAt(i + 1).isMoveTo())
+            continue;
         const QRectF along =
             QRectF(QPointF(route.elementAt(i)), QPointF(route.elementAt(i + 1))).normalized();
         if (strip(along.adjusted(-half, -half, half, half)))

@@ -45,4 +45,15 @@ QPainterPath toPath(const QPolygonF &route)
     return path;
 }
 
+QPainterPath toPath(const QPolygonF &first, const QPolygonF &second)
+{
+    QPainterPath path = toPath(first);
+    if (second.isEmpty())
+        return path;
+    path.moveTo(second.first());
+    for (qsizetype i = 1; i < second.size(); ++i)
+        path.lineTo(second.at(i));
+    return path;
+}
+
 } // namespace LineRoutes

@@ -7,6 +7,8 @@
 
 // Routes of the family-tree connector lines, from token positions alone. Every
 // route is an open polyline of four points: down (or up), across, down (or up).
+// A path is one route, or (a child's line from parents who are not married)
+// the couple's bar and the line from its middle.
 namespace LineRoutes {
 
 // Distance of a couple's bar below the lower of the two bottom edges.
@@ -28,5 +30,8 @@ QPointF coupleStart(QPointF fatherBottom, QPointF motherBottom);
 QPolygonF parentRoute(QPointF start, QPointF end);
 
 QPainterPath toPath(const QPolygonF &route);
+// The two routes as one path of two pieces: a child's line from a couple
+// that no spouse line joins carries the couple's bar (first) itself.
+QPainterPath toPath(const QPolygonF &first, const QPolygonF &second);
 
 } // namespace LineRoutes

@@ -6,8 +6,10 @@
 #include "familytree/tokensignals.h"
 #include "layout/familygraph.h"
 #include "layout/treelayout.h"
+#include "mainwindow/ui_mainwindow.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 
 void MainWindow::addCharacterToken(Character *character)
 {
@@ -120,12 +122,20 @@ void MainWindow::arrangeTree()
 {
     CharacterHistory::Change change(history, tr("Arrange Tree"));
     const QHash<QString, QPointF> places =
-        TreeLayout::arrange(FamilyGraph::fromCharacters(characters));
+        TreeLayout::arrange(FamilyGraph::fromCharacters(characters), nullptr, treeAspect());
     // The tokens move with their signals held back: the step takes every
     // place the layout gave.
     for (auto it = places.cbegin(); it != places.cend(); ++it)
         change.touch(it.key());
     familyTree.applyPositions(places);
+}
+
+// Families are packed to the view's proportions, so that Fit to View shows
+// them at a size that reads.
+qreal MainWindow::treeAspect() const
+{
+    const QSize view = ui->familyTreeView->viewport()->size();
+    return view.isEmpty() ? TreeLayout::defaultAspect : qreal(view.width()) / view.height();
 }
 
 QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &records,
@@ -137,7 +147,8 @@ QHash<QString, QPointF> MainWindow::arrangedBelowTree(const QList<Character *> &
     for (qsizetype i = 0; fits && i < records.size(); ++i)
         fits = ahead->ids.at(i) == records.at(i)->id;
     QHash<QString, QPointF> places =
-        fits ? ahead->places : TreeLayout::arrange(FamilyGraph::fromCharacters(records));
+        fits ? ahead->places
+             : TreeLayout::arrange(FamilyGraph::fromCharacters(records), nullptr, treeAspect());
     QRectF placed;
     for (const CharacterToken *token : std::as_const(tokenMap))
         placed |= token->sceneBoundingRect();

@@ -46,6 +46,8 @@ struct FamilyPlaces
     Placement placement;
     qreal left = 0;
     qreal width = 0;
+    qreal top = 0;
+    qreal height = 0;
 };
 
 FamilyPlaces arrangeFamily(const FamilyGraph &one)
@@ -64,18 +66,105 @@ FamilyPlaces arrangeFamily(const FamilyGraph &one)
     clearLines(one, result.placement);
     qreal minX = std::numeric_limits<qreal>::max();
     qreal maxX = std::numeric_limits<qreal>::lowest();
+    qreal minY = minX;
+    qreal maxY = maxX;
     for (const QPointF &point : std::as_const(result.placement)) {
         minX = std::min(minX, point.x());
         maxX = std::max(maxX, point.x() + one.tokenSize().width());
+        minY = std::min(minY, point.y());
+        maxY = std::max(maxY, point.y() + one.tokenSize().height());
     }
     result.left = minX;
     result.width = maxX - minX;
+    result.top = minY;
+    result.height = maxY - minY;
+    return result;
+}
+
+// The boxes in rows of at most width (a box wider than that has a row of
+// its own): the place of each, and the size of the whole.
+struct Shelves
+{
+    QList<QPointF> places;
+    QSizeF size;
+};
+
+Shelves shelve(const QList<QSizeF> &boxes, const std::vector<int> &order, qreal width, qreal gap,
+               qreal rowPitch)
+{
+    Shelves result;
+    result.places.resize(boxes.size());
+    qreal x = 0;
+    qreal y = 0;
+    qreal rowHeight = 0;
+    qreal widest = 0;
+    for (const int box : order) {
+        const QSizeF size = boxes.at(box);
+        if (x > 0 && x + size.width() > width) {
+            y += rowHeight + gap;
+            if (rowPitch > 0)
+                y = std::ceil(y / rowPitch) * rowPitch;
+            x = 0;
+            rowHeight = 0;
+        }
+        result.places[box] = QPointF(x, y);
+        widest = std::max(widest, x + size.width());
+        x += size.width() + gap;
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    result.size = QSizeF(widest, y + rowHeight);
     return result;
 }
 
 } // namespace
 
-QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool> *stop)
+QList<QPointF> packRows(const QList<QSizeF> &boxes, qreal aspect, qreal gap, qreal rowPitch,
+                        qsizetype lastCount)
+{
+    if (boxes.isEmpty())
+        return {};
+    aspect = std::isfinite(aspect) && aspect > 0 ? std::clamp(aspect, 1e-3, 1e3) : defaultAspect;
+    // Tallest first, so that the boxes of a row are of much the same height.
+    std::vector<int> order(boxes.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto sorted = order.end() - std::clamp<qsizetype>(lastCount, 0, boxes.size());
+    std::stable_sort(order.begin(), sorted,
+                     [&](int a, int b) { return boxes.at(a).height() > boxes.at(b).height(); });
+
+    // The row width runs from the widest box (a column) to all in one row;
+    // the whole grows wider and lower with it, by steps. Halving the range
+    // finds where it passes aspect; the best width seen is kept.
+    qreal narrowest = 0;
+    qreal oneRow = 0;
+    for (const QSizeF &box : boxes) {
+        narrowest = std::max(narrowest, box.width());
+        oneRow += box.width() + gap;
+    }
+    const auto misfit = [aspect](const Shelves &shelves) {
+        const qreal height = std::max<qreal>(shelves.size.height(), 1);
+        return std::abs(std::log(shelves.size.width() / height / aspect));
+    };
+    Shelves best = shelve(boxes, order, oneRow, gap, rowPitch);
+    qreal bestMisfit = misfit(best);
+    qreal low = narrowest;
+    qreal high = oneRow;
+    for (int step = 0; step < 48 && high - low > 1; ++step) {
+        const qreal width = step == 0 ? narrowest : (low + high) / 2;
+        Shelves tried = shelve(boxes, order, width, gap, rowPitch);
+        const qreal off = misfit(tried);
+        const bool tooWide = tried.size.width() / std::max<qreal>(tried.size.height(), 1) > aspect;
+        if (off < bestMisfit) {
+            bestMisfit = off;
+            best = std::move(tried);
+        }
+        if (step > 0)
+            (tooWide ? high : low) = width;
+    }
+    return best.places;
+}
+
+QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool> *stop,
+                                qreal aspect)
 {
     const QSizeF size = graph.tokenSize();
     const QList<int> family = families(graph);
@@ -139,24 +228,36 @@ QHash<QString, QPointF> arrange(const FamilyGraph &graph, const std::atomic<bool
     if (stop && *stop)
         return {};
 
+    // Characters without links make a block about as wide as it is tall,
+    // packed after the families.
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(loners.size())))));
+    const int lonerRows = (int(loners.size()) + columns - 1) / columns;
+    QList<QSizeF> boxes;
+    boxes.reserve(linked.size() + 1);
+    for (const FamilyPlaces &one : laid)
+        boxes.append(QSizeF(one.width, one.height));
+    if (!loners.isEmpty())
+        boxes.append(
+            QSizeF(std::min<int>(columns, loners.size()) * (size.width() + unitGap) - unitGap,
+                   lonerRows * (size.height() + unitGap) - unitGap));
+    // Every family's rows on the rows of the others.
+    const QList<QPointF> corners =
+        packRows(boxes, aspect, familyGap, size.height() + rowGap, loners.isEmpty() ? 0 : 1);
+
     QHash<QString, QPointF> positions;
     positions.reserve(graph.size());
-    qreal left = 0;
     for (int index = 0; index < linked.size(); ++index) {
         const QList<int> &persons = members[linked[index]];
         const Placement &placement = laid[index].placement;
+        const QPointF shift = corners.at(index) - QPointF(laid[index].left, laid[index].top);
         for (int i = 0; i < persons.size(); ++i)
-            positions.insert(graph.id(persons[i]),
-                             placement[i] + QPointF(left - laid[index].left, 0));
-        left += laid[index].width + familyGap;
+            positions.insert(graph.id(persons[i]), placement[i] + shift);
     }
-
-    // Characters without links: a block about as wide as it is tall.
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(loners.size())))));
     for (int i = 0; i < loners.size(); ++i) {
         positions.insert(graph.id(loners[i]),
-                         QPointF(left + (i % columns) * (size.width() + unitGap),
-                                 (i / columns) * (size.height() + unitGap)));
+                         corners.value(linked.size()) +
+                             QPointF((i % columns) * (size.width() + unitGap),
+                                     (i / columns) * (size.height() + unitGap)));
     }
     return positions;
 }

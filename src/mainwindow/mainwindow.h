@@ -252,6 +252,8 @@ private:
     // of these records, spares making it again.
     QHash<QString, QPointF> arrangedBelowTree(const QList<Character *> &records,
                                               const TreeLayout::Arranged *ahead = nullptr) const;
+    // The proportions of the tree's view, which the layout packs families to.
+    qreal treeAspect() const;
 
     // (end of characters/)
 

@@ -224,8 +224,10 @@ void MainWindow::applyPaneEdit(const ScriptPaneEdit &edit)
     if (!applied.added.isEmpty())
         activeId = applied.added.first()->id;
     for (Character *record : std::as_const(drawn)) {
-        const QString &parent = !record->fatherId.isEmpty() ? record->fatherId : record->motherId;
-        if (!parent.isEmpty() && characterMap.contains(parent) && !parentLines.contains(record->id))
+        // From the parent that is open, when only one is.
+        const QString &parent =
+            characterMap.contains(record->fatherId) ? record->fatherId : record->motherId;
+        if (characterMap.contains(parent) && !parentLines.contains(record->id))
             familyTree.drawParentLine(record->id, parent);
         for (const QString &spouse : std::as_const(record->spouseIds)) {
             if (!spouseLines.contains(FamilyTree::pairKey(record->id, spouse)))

@@ -84,10 +84,8 @@ public:
         scalar(QStringLiteral("culture"), CultureRank, read.culture, character.culture);
         scalar(QStringLiteral("religion"), ReligionRank, read.religion, character.religion);
         flag(QStringLiteral("female"), FemaleRank, isFemale(read), isFemale(character));
-        scalar(QStringLiteral("father"), FatherRank, read.fatherId,
-               reference(character.fatherId, map), false);
-        scalar(QStringLiteral("mother"), MotherRank, read.motherId,
-               reference(character.motherId, map), false);
+        parent(QStringLiteral("father"), FatherRank, read.fatherId, character.fatherId);
+        parent(QStringLiteral("mother"), MotherRank, read.motherId, character.motherId);
         flag(QStringLiteral("disallow_random_traits"), DisallowRank, read.disallowRandomTraits,
              character.disallowRandomTraits);
         traits();
@@ -200,10 +198,32 @@ private:
         edits.append({first, stop, QString()});
     }
 
-    void replaceValue(qint32 index, const QString &value)
+    // dropComment: the comment after the old value, to the end of its line,
+    // goes with it.
+    void replaceValue(qint32 index, const QString &value, bool dropComment = false)
     {
         const ScriptNode &n = node(index);
-        edits.append({n.valueStart, n.valueEnd, value});
+        qint32 end = n.valueEnd;
+        const qsizetype hash = dropComment ? doc.span(n.valueEnd, n.end).indexOf(u'#') : -1;
+        if (hash >= 0) {
+            end = n.valueEnd + qint32(hash);
+            while (end < n.end && doc.text.at(end) != u'\n' && doc.text.at(end) != u'\r')
+                ++end;
+        }
+        edits.append({n.valueStart, end, value});
+    }
+
+    // A father or mother line: a comment after it speaks of the parent it
+    // names, so one set in place of another drops it (a parent only
+    // renamed keeps it).
+    void parent(const QString &key, Rank rank, const QString &before, const QString &id)
+    {
+        const QString now = reference(id, map);
+        const qint32 at = lastScalar(key);
+        if (before != now && at >= 0 && !now.isEmpty())
+            replaceValue(at, now, id != before);
+        else
+            scalar(key, rank, before, now, false);
     }
 
     void scalar(const QString &key, Rank rank, const QString &before, const QString &now,

@@ -1,6 +1,7 @@
 #include "scriptfile/scriptpaneedit.h"
 
 #include "characters/characterregistry.h"
+#include "characters/linkrules.h"
 #include "characters/scripttext.h"
 #include "characters/scriptwriter.h"
 #include "scriptfile/characterfile.h"
@@ -534,6 +535,8 @@ ScriptPaneEdit::Block StretchReader::build(const Chunk &chunk)
     typed.motherId = link(read.motherId);
     for (QString &spouse : typed.spouseIds)
         spouse = link(spouse);
+    // A spouse typed twice is listed once, as a link on the tree makes it.
+    LinkRules::keepSpousesOnce(typed.spouseIds);
     // The reader's text for the block starts where the one before it ended;
     // this one tiles the stretch.
     auto source = std::make_shared<CharacterSource>(*read.source);
