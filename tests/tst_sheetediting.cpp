@@ -1,4 +1,5 @@
 #include "characters/scriptwriter.h"
+#include "characters/singlelinevalidator.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "support/scriptreader.h"
@@ -8,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +21,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 using TestSupport::retype;
 
@@ -28,6 +33,7 @@ class TestSheetEditing : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,6 +58,8 @@ private slots:
     void loweredIndexDoesNotStealIds();
     void sheetScrollsToEndAfterEdit();
     void reloadUnchecksManualTraitsAndTraitButtons();
+    void editChangesItsFieldOnly_data();
+    void editChangesItsFieldOnly();
 
 private:
     // The window under test, shown with the sheet's page current.
@@ -70,7 +78,20 @@ private:
     // Runs Change Character Index and answers its dialog with value, or
     // cancels it when value is 0.
     void changeIndexTo(int value);
+    // Opens a character file, dropping the example's unsaved edits.
+    void openCharacters(const QString &path);
+    // A click in the script pane at a text position, which selects the
+    // character whose block holds it.
+    void clickInPane(int position);
+
+    QTemporaryDir tmp;
 };
+
+void TestSheetEditing::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(tmp.isValid());
+}
 
 void TestSheetEditing::init()
 {
@@ -141,6 +162,29 @@ void TestSheetEditing::changeIndexTo(int value)
     });
     ui->actionChange_character_index->trigger();
     QVERIFY(answer.answered());
+}
+
+void TestSheetEditing::openCharacters(const QString &path)
+{
+    retype(ui->nameField, "Unsaved");
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::press(QMessageBox::No), TestSupport::chooseFile(path)});
+    ui->actionOpen_Characters->trigger();
+    QCOMPARE(dialogs.titles(), QStringList({"Unsaved Characters", "Open Characters"}));
+    QCOMPARE(window->charactersFile, path);
+}
+
+void TestSheetEditing::clickInPane(int position)
+{
+    QPlainTextEdit *pane = ui->characterSheet;
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(position);
+    const QTextCursor kept = pane->textCursor();
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+    const QRect place = pane->cursorRect(cursor);
+    pane->setTextCursor(kept);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, place.center() + QPoint(1, 0));
 }
 
 void TestSheetEditing::fieldLines_data()
@@ -578,6 +622,106 @@ void TestSheetEditing::reloadUnchecksManualTraitsAndTraitButtons()
     clickTrait(ui->brave);
     QVERIFY(ui->brave->isChecked());
     QCOMPARE(window->activeCharacter()->traits, QStringList{"brave"});
+}
+
+void TestSheetEditing::editChangesItsFieldOnly_data()
+{
+    QTest::addColumn<QString>("dna");
+    QTest::addColumn<bool>("dnaFieldHidden");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("line"); // the start of the line the edit changes
+    const QList<QPair<const char *, const char *>> fields = {
+        {"nameField", "\tname = Alda"},       {"dynField", "\tdynasty = "},
+        {"cultureField", "\tculture = "},   {"religionField", "\treligion = "},
+        {"bdayField", "\t1068.8.2"},        {"deathdayField", "\t1135.12."},
+        {"dnaField", "\tdna = "},
+    };
+    const struct
+    {
+        const char *name;
+        QString dna;
+        bool hidden;
+    } dnas[] = {
+        {"tab", QStringLiteral("\"ab\tcd\""), false},
+        {"40000 characters", QString(40000, u'x'), false},
+        {"hidden field", QStringLiteral("plain"), true},
+    };
+    for (const auto &dna : dnas) {
+        for (const auto &[field, line] : fields) {
+            if (dna.hidden && QLatin1String(field) == QLatin1String("dnaField"))
+                continue;
+            QTest::addRow("%s, %s", dna.name, field)
+                << dna.dna << dna.hidden << QString::fromLatin1(field) << QString::fromLatin1(line);
+        }
+    }
+}
+
+void TestSheetEditing::editChangesItsFieldOnly()
+{
+    QFETCH(QString, dna);
+    QFETCH(bool, dnaFieldHidden);
+    QFETCH(QString, field);
+    QFETCH(QString, line);
+    const QString path = tmp.filePath(QStringLiteral("fields.txt"));
+    const QByteArray original = "1001 = {\n\tname = Alda\n\tdna = " + dna.toUtf8() +
+                                "\n\tdynasty = 930100\n\tculture = english\n"
+                                "\treligion = catholic\n\t1068.8.20 = { birth = yes }\n"
+                                "\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n"
+                                "1002 = {\n\tname = Berta\n\t# dynast: pos 200 0\n}\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(original), original.size());
+    }
+    openCharacters(path);
+    // Hidden while the other character, who has no DNA, is active.
+    if (dnaFieldHidden)
+        ui->actionToggle_DNA_field->trigger();
+    clickInPane(int(text().indexOf(QStringLiteral("1001 = {"))) + 2);
+    const Character *edited = window->activeCharacter();
+    QCOMPARE(edited->id, QStringLiteral("1001"));
+    const Character before = *edited;
+    // The field holds the DNA whole, but for what no line of a field can hold.
+    if (!dnaFieldHidden)
+        QCOMPARE(ui->dnaField->text(), SingleLineValidator::withoutLineBreaks(before.dna));
+
+    auto *edit = window->findChild<QLineEdit *>(field);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+
+    // The record changes in the edited field alone, to what the field shows.
+    Character expected = before;
+    const struct
+    {
+        const char *field;
+        QString Character::*value;
+    } values[] = {
+        {"nameField", &Character::name},     {"dynField", &Character::dynasty},
+        {"cultureField", &Character::culture}, {"religionField", &Character::religion},
+        {"bdayField", &Character::birth},    {"deathdayField", &Character::death},
+        {"dnaField", &Character::dna},
+    };
+    for (const auto &entry : values) {
+        if (field == QLatin1String(entry.field))
+            expected.*entry.value = edit->text();
+    }
+    for (const auto &entry : values)
+        QCOMPARE(edited->*entry.value, expected.*entry.value);
+
+    // The file changes in that field's line alone.
+    ui->actionSave_Characters->trigger();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> after = saved.readAll().split('\n');
+    const QList<QByteArray> lines = original.split('\n');
+    QCOMPARE(after.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(line.toUtf8()))
+            QVERIFY(after.at(i) != lines.at(i));
+        else
+            QCOMPARE(after.at(i), lines.at(i));
+    }
 }
 
 QTEST_MAIN(TestSheetEditing)

@@ -127,9 +127,12 @@ void MainWindow::on_FieldEdited(const QString &text)
     if (change.declined())
         return;
     change.touch(active->id);
+    const QString scriptIdBefore = ::scriptId(*active);
     active->*edited->value = text;
-
-    refreshDna(active);
+    // The edit changes its own field only; a DNA that follows the script id
+    // follows it when it changed (the dynasty of a character made here).
+    if (::scriptId(*active) != scriptIdBefore)
+        refreshDna(active);
     rewriteSheetFor(active);
 }
 
@@ -137,11 +140,12 @@ void MainWindow::refreshDna(Character *record)
 {
     if (!record)
         return;
+    // Unchecked, the record's DNA is left alone: the field may not show it
+    // whole (hidden, a tab, longer than a line edit holds by default), and
+    // only an edit of the field itself changes it.
     if (ui->dna_checkBox->isChecked()) {
         record->dna = ::scriptId(*record);
         ui->dnaField->setText(record->dna);
-    } else {
-        record->dna = ui->dnaField->text();
     }
     scrollSheetToEnd();
 }

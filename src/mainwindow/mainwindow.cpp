@@ -40,6 +40,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -158,6 +159,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->bdayField->setValidator(dateLine);
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->deathdayField->setValidator(dateLine);
+    // A field shows its record's value whole, however long.
+    for (const SheetField &entry : sheetFields)
+        (ui->*entry.edit)->setMaxLength(std::numeric_limits<int>::max());
 
     auto *sheetDocument = new QTextDocument(ui->characterSheet);
     auto *sheetLayout = new SheetLayout(sheetDocument);
