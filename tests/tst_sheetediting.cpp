@@ -631,10 +631,10 @@ void TestSheetEditing::editChangesItsFieldOnly_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("line"); // the start of the line the edit changes
     const QList<QPair<const char *, const char *>> fields = {
-        {"nameField", "\tname = Alda"},       {"dynField", "\tdynasty = "},
-        {"cultureField", "\tculture = "},   {"religionField", "\treligion = "},
-        {"bdayField", "\t1068.8.2"},        {"deathdayField", "\t1135.12."},
-        {"dnaField", "\tdna = "},
+        {"nameField", "\tname = Alda"},   {"dynField", "\tdynasty = "},
+        {"cultureField", "\tculture = "}, {"religionField", "\treligion = "},
+        {"bdayField", "\t1068.8.2"},      {"deathdayField", "\t1135.12."},
+        {"dnaField", "\tdna = "},         {"houseField", "\tdynasty_house = "},
     };
     const struct
     {
@@ -663,11 +663,12 @@ void TestSheetEditing::editChangesItsFieldOnly()
     QFETCH(QString, field);
     QFETCH(QString, line);
     const QString path = tmp.filePath(QStringLiteral("fields.txt"));
-    const QByteArray original = "1001 = {\n\tname = Alda\n\tdna = " + dna.toUtf8() +
-                                "\n\tdynasty = 930100\n\tculture = english\n"
-                                "\treligion = catholic\n\t1068.8.20 = { birth = yes }\n"
-                                "\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n"
-                                "1002 = {\n\tname = Berta\n\t# dynast: pos 200 0\n}\n";
+    const QByteArray original =
+        "1001 = {\n\tname = Alda\n\tdna = " + dna.toUtf8() +
+        "\n\tdynasty = 930100\n\tdynasty_house = house_x\n\tculture = english\n"
+        "\treligion = catholic\n\t1068.8.20 = { birth = yes }\n"
+        "\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n"
+        "1002 = {\n\tname = Berta\n\t# dynast: pos 200 0\n}\n";
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -697,10 +698,10 @@ void TestSheetEditing::editChangesItsFieldOnly()
         const char *field;
         QString Character::*value;
     } values[] = {
-        {"nameField", &Character::name},     {"dynField", &Character::dynasty},
+        {"nameField", &Character::name},       {"dynField", &Character::dynasty},
         {"cultureField", &Character::culture}, {"religionField", &Character::religion},
-        {"bdayField", &Character::birth},    {"deathdayField", &Character::death},
-        {"dnaField", &Character::dna},
+        {"bdayField", &Character::birth},      {"deathdayField", &Character::death},
+        {"dnaField", &Character::dna},         {"houseField", &Character::house},
     };
     for (const auto &entry : values) {
         if (field == QLatin1String(entry.field))

@@ -100,6 +100,7 @@ const char *const fieldSteps[] = {
     QT_TRANSLATE_NOOP("MainWindow", "Edit religion"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit culture"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit dynasty"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit house"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit birth date"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit death date"),
 };

@@ -17,6 +17,7 @@ inline constexpr SheetField sheetFields[] = {
     {&Ui_MainWindow::religionField, &Character::religion},
     {&Ui_MainWindow::cultureField, &Character::culture},
     {&Ui_MainWindow::dynField, &Character::dynasty},
+    {&Ui_MainWindow::houseField, &Character::house},
     {&Ui_MainWindow::bdayField, &Character::birth},
     {&Ui_MainWindow::deathdayField, &Character::death},
 };

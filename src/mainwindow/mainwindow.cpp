@@ -155,6 +155,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->cultureField->setValidator(singleLine);
     connect(ui->dynField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->dynField->setValidator(new BareTokenValidator(this));
+    connect(ui->houseField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->houseField->setValidator(singleLine);
     connect(ui->bdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->bdayField->setValidator(dateLine);
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);

@@ -72,6 +72,8 @@ public:
     QLineEdit *nameField;
     QLabel *dyn;
     QLineEdit *dynField;
+    QLabel *house;
+    QLineEdit *houseField;
     QCheckBox *dna_checkBox;
     QLineEdit *dnaField;
     QLabel *culture;
