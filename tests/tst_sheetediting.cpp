@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 using TestSupport::retype;
 
@@ -60,6 +62,9 @@ private slots:
     void reloadUnchecksManualTraitsAndTraitButtons();
     void editChangesItsFieldOnly_data();
     void editChangesItsFieldOnly();
+    void openedTraitsAreShown();
+    void traitsByName_data();
+    void traitsByName();
 
 private:
     // The window under test, shown with the sheet's page current.
@@ -84,13 +89,27 @@ private:
     // character whose block holds it.
     void clickInPane(int position);
 
+    // The other traits the sheet lists, as shown.
+    QStringList listedTraits() const;
+
     QTemporaryDir tmp;
+    QString houses; // a file with houses and traits without a button
 };
+
+QStringList TestSheetEditing::listedTraits() const
+{
+    QStringList shown;
+    for (int row = 0; row < ui->otherTraitsList->count(); ++row)
+        shown << ui->otherTraitsList->item(row)->text();
+    return shown;
+}
 
 void TestSheetEditing::initTestCase()
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QVERIFY(tmp.isValid());
+    houses = QFINDTESTDATA("data/houses.txt");
+    QVERIFY(!houses.isEmpty());
 }
 
 void TestSheetEditing::init()
@@ -172,6 +191,9 @@ void TestSheetEditing::openCharacters(const QString &path)
     ui->actionOpen_Characters->trigger();
     QCOMPARE(dialogs.titles(), QStringList({"Unsaved Characters", "Open Characters"}));
     QCOMPARE(window->charactersFile, path);
+    // The closed dialog leaves no window active.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void TestSheetEditing::clickInPane(int position)
@@ -392,9 +414,13 @@ void TestSheetEditing::femaleAndManualTraitBoxes()
     toggle(ui->rtraits_checkBox);
     QVERIFY(ui->traitTabs->isVisible());
     QVERIFY(activeBlock().contains("\tdisallow_random_traits = yes\n"));
-    clickTrait(ui->brave);
     toggle(ui->rtraits_checkBox);
     QVERIFY(ui->traitTabs->isHidden());
+
+    // A character with traits keeps them in sight without the flag.
+    clickTrait(ui->brave);
+    toggle(ui->rtraits_checkBox);
+    QVERIFY(ui->traitTabs->isVisible());
     QVERIFY(!activeBlock().contains("disallow_random_traits"));
     QVERIFY(activeBlock().contains("\ttrait = brave\n"));
 }
@@ -723,6 +749,124 @@ void TestSheetEditing::editChangesItsFieldOnly()
         else
             QCOMPARE(after.at(i), lines.at(i));
     }
+}
+
+void TestSheetEditing::openedTraitsAreShown()
+{
+    openCharacters(houses);
+    const QString saved = text();
+    // Raimon: two traits with a button, two without, and no flag.
+    QCOMPARE(ui->houseField->text(), QStringLiteral("house_baux"));
+    QVERIFY(!ui->rtraits_checkBox->isChecked());
+    QVERIFY(ui->traitTabs->isVisible());
+    QVERIFY(ui->d_e_3->isChecked());
+    QVERIFY(ui->honest->isChecked());
+    QVERIFY(!ui->brave->isChecked());
+    QCOMPARE(listedTraits(), QStringList({"sayyid", "lifestyle_blademaster"}));
+    QCOMPARE(ui->traitTabs->tabText(ui->traitTabs->indexOf(ui->otherTraitTab)),
+             QStringLiteral("Other (2)"));
+
+    clickInPane(int(text().indexOf(QStringLiteral("baux_0095 = {"))) + 2);
+    QCOMPARE(ui->nameField->text(), QStringLiteral("Bertrand"));
+    QVERIFY(ui->brave->isChecked());
+    QVERIFY(!ui->d_e_3->isChecked());
+    QCOMPARE(listedTraits(), QStringList{"bastard"});
+    // Showing traits writes nothing.
+    QCOMPARE(text(), saved);
+    QVERIFY(!window->charactersModified);
+
+    // A character without traits shows no tabs.
+    addCharacter();
+    QVERIFY(ui->traitTabs->isHidden());
+    QVERIFY(listedTraits().isEmpty());
+    QCOMPARE(ui->traitTabs->tabText(ui->traitTabs->indexOf(ui->otherTraitTab)),
+             QStringLiteral("Other"));
+}
+
+void TestSheetEditing::traitsByName_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: remove the chosen one
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("traits");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("button"); // checked afterwards
+    const QStringList raimon{"sayyid", "d_e_3", "lifestyle_blademaster", "honest"};
+    QTest::newRow("typed, Return")
+        << "bastard"
+        << ""
+        << "return" << raimon + QStringList{"bastard"}
+        << QStringList({"sayyid", "lifestyle_blademaster", "bastard"}) << "";
+    QTest::newRow("typed, Add") << "scarred"
+                                << ""
+                                << "add" << raimon + QStringList{"scarred"}
+                                << QStringList({"sayyid", "lifestyle_blademaster", "scarred"})
+                                << "";
+    QTest::newRow("a trait with a button goes on it")
+        << "brave"
+        << ""
+        << "return" << raimon + QStringList{"brave"}
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "brave";
+    QTest::newRow("long education name goes on its button")
+        << "education_martial_3"
+        << ""
+        << "add" << raimon + QStringList{"m_e_3"}
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "m_e_3";
+    QTest::newRow("chosen, Remove")
+        << ""
+        << "sayyid"
+        << "remove" << QStringList({"d_e_3", "lifestyle_blademaster", "honest"})
+        << QStringList{"lifestyle_blademaster"} << "d_e_3";
+    QTest::newRow("chosen, Delete") << ""
+                                    << "lifestyle_blademaster"
+                                    << "delete" << QStringList({"sayyid", "d_e_3", "honest"})
+                                    << QStringList{"sayyid"} << "honest";
+}
+
+void TestSheetEditing::traitsByName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, how);
+    QFETCH(QStringList, traits);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, button);
+    openCharacters(houses);
+    const QString saved = text();
+    const Character *raimon = window->activeCharacter();
+    const QStringList before = raimon->traits;
+    ui->traitTabs->setCurrentWidget(ui->otherTraitTab);
+
+    if (!typed.isEmpty()) {
+        retype(ui->otherTraitField, typed);
+        if (how == QLatin1String("return"))
+            QTest::keyClick(ui->otherTraitField, Qt::Key_Return);
+        else
+            QTest::mouseClick(ui->addOtherTrait, Qt::LeftButton);
+        QVERIFY(ui->otherTraitField->text().isEmpty());
+    } else {
+        QListWidget *list = ui->otherTraitsList;
+        const QList<QListWidgetItem *> found = list->findItems(chosen, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.first()).center());
+        if (how == QLatin1String("remove"))
+            QTest::mouseClick(ui->removeOtherTrait, Qt::LeftButton);
+        else
+            QTest::keyClick(list, Qt::Key_Delete);
+    }
+    QCOMPARE(raimon->traits, traits);
+    QCOMPARE(listedTraits(), listed);
+    if (!button.isEmpty())
+        QVERIFY(window->findChild<QPushButton *>(button)->isChecked());
+    const QString name = typed.isEmpty() ? chosen : typed;
+    QCOMPARE(text().contains(QStringLiteral("trait = ") + name), !typed.isEmpty());
+
+    // One step, undone as one.
+    ui->actionUndo->trigger();
+    QCOMPARE(raimon->traits, before);
+    QCOMPARE(listedTraits(), QStringList({"sayyid", "lifestyle_blademaster"}));
+    QCOMPARE(text(), saved);
 }
 
 QTEST_MAIN(TestSheetEditing)

@@ -1,14 +1,19 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "characters/scriptwriter.h"
 #include "characters/sheetfields.h"
+#include "mainwindow/traitcatalogue.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +22,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -56,7 +62,37 @@ private:
     QSize tabBarHint;
 };
 
+// Calls back on Delete pressed in the watched widget.
+class DeleteKey : public QObject
+{
+public:
+    DeleteKey(QWidget *watched, std::function<void()> pressed)
+        : QObject(watched)
+        , pressed(std::move(pressed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent *>(event)->key() != Qt::Key_Delete)
+            return false;
+        pressed();
+        return true;
+    }
+
+private:
+    std::function<void()> pressed;
+};
+
 } // namespace
+
+void MainWindow::listenForTraitRemoval()
+{
+    new DeleteKey(ui->otherTraitsList, [this] { removeChosenTrait(); });
+}
 
 void MainWindow::quietTabLayout()
 {
@@ -89,6 +125,65 @@ void MainWindow::uncheckTraitButtons()
         if (button->isChecked())
             button->setChecked(false);
     }
+}
+
+void MainWindow::showTraitsOf(const Character &record)
+{
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons)
+        button->setChecked(record.traits.contains(button->objectName()));
+    showOtherTraits(record.traits);
+    ui->traitTabs->setVisible(ui->rtraits_checkBox->isChecked() || !record.traits.isEmpty());
+}
+
+void MainWindow::showOtherTraits(const QStringList &traits)
+{
+    const QStringList others = TraitCatalogue::withoutButton(traits);
+    QListWidget *list = ui->otherTraitsList;
+    list->clear();
+    for (const QString &key : others) {
+        auto *item = new QListWidgetItem(ScriptWriter::traitName(key), list);
+        item->setData(Qt::UserRole, key);
+    }
+    const int page = ui->traitTabs->indexOf(ui->otherTraitTab);
+    ui->traitTabs->setTabText(page, others.isEmpty()
+                                        ? tr("Other")
+                                        : tr("Other (%1)").arg(QString::number(others.size())));
+}
+
+void MainWindow::addTraitByName()
+{
+    const QString name = ui->otherTraitField->text().trimmed();
+    if (name.isEmpty())
+        return;
+    changeTrait(CharacterFile::traitKey(name), true);
+    ui->otherTraitField->clear();
+}
+
+void MainWindow::removeChosenTrait()
+{
+    const QListWidgetItem *item = ui->otherTraitsList->currentItem();
+    if (item)
+        changeTrait(item->data(Qt::UserRole).toString(), false);
+}
+
+void MainWindow::changeTrait(const QString &key, bool added)
+{
+    if (key.isEmpty() || !activeCharacter() || activeCharacter()->traits.contains(key) == added)
+        return;
+    CharacterHistory::Change change(history, added ? tr("Add trait %1").arg(key)
+                                                   : tr("Remove trait %1").arg(key));
+    // Reading what was typed in the script pane may have changed the record.
+    Character *active = activeCharacter();
+    if (change.declined() || !active || active->traits.contains(key) == added)
+        return;
+    change.touch(active->id);
+    if (added)
+        active->traits.append(key);
+    else
+        active->traits.removeAll(key);
+    rewriteSheetFor(active);
+    showTraitsOf(*active);
 }
 
 namespace {
@@ -191,7 +286,8 @@ void MainWindow::on_rtraits_checkBox_stateChanged(int state)
         return;
     change.touch(active->id);
     active->disallowRandomTraits = state == Qt::Checked;
-    ui->traitTabs->setVisible(state == Qt::Checked);
+    // The traits a character has stay in sight.
+    ui->traitTabs->setVisible(state == Qt::Checked || !active->traits.isEmpty());
     rewriteSheetFor(active);
 }
 
@@ -253,6 +349,7 @@ void MainWindow::on_addCharacter_clicked()
     ui->female_checkBox->setChecked(false);
     ui->rtraits_checkBox->setChecked(false);
     uncheckTraitButtons();
+    showTraitsOf(*record);
 }
 
 void MainWindow::on_actionChange_character_index_triggered()

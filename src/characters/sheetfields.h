@@ -3,7 +3,7 @@
 #include "characters/character.h"
 #include "mainwindow/ui_mainwindow.h"
 
-// The sheet's seven line edits and the record fields they edit, in the order
+// The sheet's line edits and the record fields they edit, in the order
 // in which a record is read from the sheet and written back to it.
 struct SheetField
 {

@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -37,6 +38,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <ctime>
@@ -199,6 +201,12 @@ MainWindow::MainWindow(QWidget *parent)
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
         connect(button, &QPushButton::clicked, this, &MainWindow::on_traitButton_clicked);
+
+    connect(ui->addOtherTrait, &QToolButton::clicked, this, &MainWindow::addTraitByName);
+    connect(ui->otherTraitField, &QLineEdit::returnPressed, this, &MainWindow::addTraitByName);
+    ui->otherTraitField->setValidator(new BareTokenValidator(this));
+    connect(ui->removeOtherTrait, &QToolButton::clicked, this, &MainWindow::removeChosenTrait);
+    listenForTraitRemoval();
 
     QSizePolicy policy = ui->traitTabs->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -518,6 +526,7 @@ void MainWindow::resetCharacterSheet()
     if (ui->rtraits_checkBox->isChecked())
         ui->rtraits_checkBox->setChecked(false);
     uncheckTraitButtons();
+    showOtherTraits({});
     ui->traitTabs->hide();
 
     auto *record = new Character();

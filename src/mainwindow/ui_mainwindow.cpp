@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -290,6 +292,23 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     traitTabs->setMinimumSize(QSize(277, 229));
     traitTabs->setMaximumSize(QSize(277, 229));
     setupTraitPages();
+    otherTraitTab = new QWidget();
+    otherTraitTab->setObjectName("otherTraitTab");
+    traitTabs->addTab(otherTraitTab, QString());
+    otherTraitLayout = new QGridLayout(otherTraitTab);
+    otherTraitLayout->setObjectName("otherTraitLayout");
+    otherTraitsList = new QListWidget(otherTraitTab);
+    otherTraitsList->setObjectName("otherTraitsList");
+    otherTraitLayout->addWidget(otherTraitsList, 0, 0, 1, 3);
+    otherTraitField = new QLineEdit(otherTraitTab);
+    otherTraitField->setObjectName("otherTraitField");
+    otherTraitLayout->addWidget(otherTraitField, 1, 0, 1, 1);
+    addOtherTrait = new QToolButton(otherTraitTab);
+    addOtherTrait->setObjectName("addOtherTrait");
+    otherTraitLayout->addWidget(addOtherTrait, 1, 1, 1, 1);
+    removeOtherTrait = new QToolButton(otherTraitTab);
+    removeOtherTrait->setObjectName("removeOtherTrait");
+    otherTraitLayout->addWidget(removeOtherTrait, 1, 2, 1, 1);
     gridLayout->addWidget(traitTabs, 10, 0, 1, 3);
 
     horizontalLayout_5->addWidget(groupBox);
@@ -603,6 +622,10 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     traitTabs->setTabText(traitTabs->indexOf(personalityTraitTab), tr("Personality"));
     traitTabs->setTabText(traitTabs->indexOf(educationTraitTab), tr("Education"));
     traitTabs->setTabText(traitTabs->indexOf(geneticTraitTab), tr("Congenital"));
+    traitTabs->setTabText(traitTabs->indexOf(otherTraitTab), tr("Other"));
+    otherTraitField->setPlaceholderText(tr("Trait name"));
+    addOtherTrait->setText(tr("Add"));
+    removeOtherTrait->setText(tr("Remove"));
     groupBox_3->setTitle(tr("File"));
     groupBox_2->setTitle(tr("Character Sheet"));
     tabWidget->setTabText(tabWidget->indexOf(tab), tr("Character"));
