@@ -2,6 +2,7 @@
 #include "characters/singlelinevalidator.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
 #include "support/scriptreader.h"
 #include "support/testsupport.h"
 
@@ -65,6 +66,8 @@ private slots:
     void openedTraitsAreShown();
     void traitsByName_data();
     void traitsByName();
+    void addCharacterFollowsTheFile_data();
+    void addCharacterFollowsTheFile();
 
 private:
     // The window under test, shown with the sheet's page current.
@@ -867,6 +870,65 @@ void TestSheetEditing::traitsByName()
     QCOMPARE(raimon->traits, before);
     QCOMPARE(listedTraits(), QStringList({"sayyid", "lifestyle_blademaster"}));
     QCOMPARE(text(), saved);
+}
+
+void TestSheetEditing::addCharacterFollowsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: the houses file
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("block");
+    QTest::newRow("numeric ids, raw dynasties")
+        << QByteArray("10013 = {\n\tname = Alda\n\tdynasty = 5005\n}\n\n"
+                      "10014 = {\n\tname = Berta\n\tdynasty = 5005\n\tculture = english\n"
+                      "\t1070.1.1 = { birth = yes }\n}\n")
+        << "10015"
+        << "\n10015 = {\n\tname = Berta\n\tdynasty = 5005\n\tculture = english\n"
+           "\t1070.1.1 = { birth = yes }\n}\n";
+    QTest::newRow("padded ids, houses")
+        << QByteArray() << "baux_0097"
+        << "\nbaux_0097 = {\n\tname = Raimon\n\tdynasty_house = house_baux\n"
+           "\tculture = provencal\n\treligion = catholic\n\t1172.5.9 = { birth = yes }\n}\n";
+}
+
+void TestSheetEditing::addCharacterFollowsTheFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, id);
+    QFETCH(QString, block);
+    QString path = houses;
+    if (!file.isEmpty()) {
+        path = tmp.filePath(QStringLiteral("numbered.txt"));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(written.write(file), file.size());
+    }
+    openCharacters(path);
+    const QString opened = text();
+    addCharacter();
+    const Character *added = window->activeCharacter();
+    QCOMPARE(added->id, id);
+    QCOMPARE(scriptId(*added), id);
+    QCOMPARE(text(), opened + block);
+
+    // Saved and opened again, it is one of the file's.
+    const QString saved = tmp.filePath(id + QStringLiteral(".txt"));
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::chooseFile(saved)});
+    ui->actionSave_Characters_As->trigger();
+    QCOMPARE(dialogs.titles(), QStringList{"Save Characters"});
+    QFile again(saved);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    const CharacterFile reread = CharacterFile::read(again.readAll());
+    QVERIFY(reread.ok());
+    const Character &last = reread.characters.last();
+    QCOMPARE(last.id, id);
+    QCOMPARE(last.dynasty, added->dynasty);
+    QCOMPARE(last.house, added->house);
+    QCOMPARE(last.name, added->name);
+
+    // One step.
+    ui->actionUndo->trigger();
+    QCOMPARE(text(), opened);
 }
 
 QTEST_MAIN(TestSheetEditing)

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "characters/idpattern.h"
 #include "characters/scriptwriter.h"
 #include "characters/sheetfields.h"
 #include "mainwindow/traitcatalogue.h"
@@ -331,11 +332,19 @@ void MainWindow::on_addCharacter_clicked()
         return;
     // The new record goes at the end: the order before it stays.
     change.touchOrderFrom(characters.size());
+    // Beside characters from a file, the new one is numbered and written the
+    // way the file numbers and writes its own (a dynasty as it stands).
+    const QString fileId = IdPattern::nextFileId(characters, activeCharacter(), characterMap);
     auto *record = new Character();
-    record->index = CharacterRegistry::nextIndex(characters);
+    if (!fileId.isEmpty())
+        *record = CharacterRegistry::inFile(fileId, charactersLayout.lineEnding);
+    else
+        record->index = CharacterRegistry::nextIndex(characters);
     for (const SheetField &entry : sheetFields)
         record->*entry.value = (ui->*entry.edit)->text();
-    record->id = CharacterRegistry::newCharacterId(record->dynasty, record->index, characterMap);
+    if (fileId.isEmpty())
+        record->id =
+            CharacterRegistry::newCharacterId(record->dynasty, record->index, characterMap);
 
     characters.append(record);
     characterMap.insert(record->id, record);
