@@ -695,8 +695,12 @@ void TestSheetEditing::editChangesItsFieldOnly()
     const QByteArray original =
         "1001 = {\n\tname = Alda\n\tdna = " + dna.toUtf8() +
         "\n\tdynasty = 930100\n\tdynasty_house = house_x\n\tculture = english\n"
-        "\treligion = catholic\n\t1068.8.20 = { birth = yes }\n"
+        "\treligion = catholic\n\tfemale = yes\n\tfather = 1002\n"
+        "\tdisallow_random_traits = yes\n\ttrait = brave\n\ttrait = bastard\n"
+        "\t1068.8.20 = { birth = yes }\n\t1090.1.1 = { add_spouse = 1003 }\n"
         "\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n"
+        "1003 = {\n\tname = Carl\n\t1060.1.1 = { birth = yes }\n"
+        "\t1090.1.1 = { add_spouse = 1001 }\n\t# dynast: pos 400 0\n}\n"
         "1002 = {\n\tname = Berta\n\t# dynast: pos 200 0\n}\n";
     {
         QFile file(path);
@@ -738,6 +742,11 @@ void TestSheetEditing::editChangesItsFieldOnly()
     }
     for (const auto &entry : values)
         QCOMPARE(edited->*entry.value, expected.*entry.value);
+    QCOMPARE(edited->sex, before.sex);
+    QCOMPARE(edited->disallowRandomTraits, before.disallowRandomTraits);
+    QCOMPARE(edited->traits, before.traits);
+    QCOMPARE(edited->fatherId, before.fatherId);
+    QCOMPARE(edited->spouseIds, before.spouseIds);
 
     // The file changes in that field's line alone.
     ui->actionSave_Characters->trigger();
