@@ -157,8 +157,9 @@ void MainWindow::addTraitByName()
     const QString name = ui->otherTraitField->text().trimmed();
     if (name.isEmpty())
         return;
-    changeTrait(CharacterFile::traitKey(name), true);
-    ui->otherTraitField->clear();
+    // A name refused (the pane's typing kept) stays in the field.
+    if (changeTrait(CharacterFile::traitKey(name), true))
+        ui->otherTraitField->clear();
 }
 
 void MainWindow::removeChosenTrait()
@@ -168,16 +169,20 @@ void MainWindow::removeChosenTrait()
         changeTrait(item->data(Qt::UserRole).toString(), false);
 }
 
-void MainWindow::changeTrait(const QString &key, bool added)
+bool MainWindow::changeTrait(const QString &key, bool added)
 {
-    if (key.isEmpty() || !activeCharacter() || activeCharacter()->traits.contains(key) == added)
-        return;
+    if (key.isEmpty() || !activeCharacter())
+        return false;
+    if (activeCharacter()->traits.contains(key) == added)
+        return true;
     CharacterHistory::Change change(history, added ? tr("Add trait %1").arg(key)
                                                    : tr("Remove trait %1").arg(key));
     // Reading what was typed in the script pane may have changed the record.
     Character *active = activeCharacter();
-    if (change.declined() || !active || active->traits.contains(key) == added)
-        return;
+    if (change.declined() || !active)
+        return false;
+    if (active->traits.contains(key) == added)
+        return true;
     change.touch(active->id);
     if (added)
         active->traits.append(key);
@@ -185,6 +190,7 @@ void MainWindow::changeTrait(const QString &key, bool added)
         active->traits.removeAll(key);
     rewriteSheetFor(active);
     showTraitsOf(*active);
+    return true;
 }
 
 namespace {

@@ -225,7 +225,8 @@ private:
     void removeChosenTrait();
     // Delete in the list removes the chosen trait.
     void listenForTraitRemoval();
-    void changeTrait(const QString &key, bool added);
+    // False when the change was not made.
+    bool changeTrait(const QString &key, bool added);
     // Rewrites the text after a change of record and scrolls to the end.
     void rewriteSheetFor(const Character *record);
 
