@@ -120,16 +120,11 @@ private:
     Rank rankOf(qint32 index) const
     {
         static const QLatin1String keys[] = {
-            QLatin1String("name"),
-            QLatin1String("dna"),
-            QLatin1String("dynasty"),
-            QLatin1String("dynasty_house"),
-            QLatin1String("culture"),
-            QLatin1String("religion"),
-            QLatin1String("female"),
-            QLatin1String("father"),
-            QLatin1String("mother"),
-            QLatin1String("disallow_random_traits"),
+            QLatin1String("name"),    QLatin1String("dna"),
+            QLatin1String("dynasty"), QLatin1String("dynasty_house"),
+            QLatin1String("culture"), QLatin1String("religion"),
+            QLatin1String("female"),  QLatin1String("father"),
+            QLatin1String("mother"),  QLatin1String("disallow_random_traits"),
             QLatin1String("trait"),
         };
         const ScriptNode &n = node(index);
