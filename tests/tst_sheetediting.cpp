@@ -819,6 +819,11 @@ void TestSheetEditing::traitsByName_data()
         << ""
         << "return" << raimon + QStringList{"brave"}
         << QStringList({"sayyid", "lifestyle_blademaster"}) << "brave";
+    QTest::newRow("a hidden button is shown")
+        << "rude"
+        << ""
+        << "return" << raimon + QStringList{"rude"}
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "rude";
     QTest::newRow("long education name goes on its button")
         << "education_martial_3"
         << ""
@@ -869,8 +874,11 @@ void TestSheetEditing::traitsByName()
     }
     QCOMPARE(raimon->traits, traits);
     QCOMPARE(listedTraits(), listed);
-    if (!button.isEmpty())
-        QVERIFY(window->findChild<QPushButton *>(button)->isChecked());
+    if (!button.isEmpty()) {
+        const QPushButton *on = window->findChild<QPushButton *>(button);
+        QVERIFY(on->isChecked());
+        QVERIFY(!on->isHidden());
+    }
     const QString name = typed.isEmpty() ? chosen : typed;
     QCOMPARE(text().contains(QStringLiteral("trait = ") + name), !typed.isEmpty());
 

@@ -133,6 +133,12 @@ void MainWindow::showTraitsOf(const Character &record)
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
         button->setChecked(record.traits.contains(button->objectName()));
+    // The TARQ buttons start hidden; one of them the character has shows them.
+    const QPushButton *const tarqButtons[] = {ui->inquisitive, ui->authoritative, ui->rude};
+    const bool tarq = std::any_of(std::begin(tarqButtons), std::end(tarqButtons),
+                                  [](const QPushButton *button) { return button->isChecked(); });
+    if (tarq && !ui->TARQ_checkBox->isChecked())
+        ui->TARQ_checkBox->setChecked(true);
     showOtherTraits(record.traits);
     ui->traitTabs->setVisible(ui->rtraits_checkBox->isChecked() || !record.traits.isEmpty());
 }
