@@ -157,6 +157,7 @@ private slots:
     void editUndoneIsNoEdit();
     void badFileOpensNothing_data();
     void badFileOpensNothing();
+    void houseKeepsItsKey();
     void traitKeys_data();
     void traitKeys();
     void readingInPiecesGivesTheSame_data();
@@ -268,6 +269,10 @@ void TestCharacterFile::editChangesOnlyItsBlock_data()
         << "930001" << Edit([](Registry &r) { r["930001"].dynasty = "930200"; })
         << "dynasty = 930100"
         << "dynasty = 930200";
+    QTest::newRow("house added after the dynasty")
+        << "930001" << Edit([](Registry &r) { r["930001"].house = "house_artois"; })
+        << "dynasty = 930100\n"
+        << "dynasty = 930100\n\tdynasty_house = house_artois\n";
     QTest::newRow("culture cleared")
         << "normandy_3" << Edit([](Registry &r) { r["normandy_3"].culture.clear(); })
         << "\tculture = english\n"
@@ -656,6 +661,28 @@ void TestCharacterFile::badFileOpensNothing()
     QCOMPARE(file.error.text(), error);
     QVERIFY(file.characters.isEmpty());
     QVERIFY(file.positions.isEmpty());
+}
+
+void TestCharacterFile::houseKeepsItsKey()
+{
+    CharacterFile file = CharacterFile::fromText(
+        QStringLiteral("baux_0096 = {\n\tname = Raimon\n\tdynasty_house = house_baux\n}\n"));
+    QVERIFY(file.ok());
+    Character &read = file.characters.first();
+    QCOMPARE(read.house, QStringLiteral("house_baux"));
+    QVERIFY(read.dynasty.isEmpty());
+
+    CharacterMap map{{read.id, &read}};
+    read.house = QStringLiteral("house_orange");
+    QCOMPARE(CharacterFileWriter::characterText(read, map),
+             QStringLiteral("baux_0096 = {\n\tname = Raimon\n\tdynasty_house = house_orange\n}\n"));
+
+    // A character made on the sheet writes its house under the same key.
+    Character made;
+    made.index = 3;
+    made.house = QStringLiteral("house_baux");
+    QCOMPARE(ScriptWriter::buildCharacterBlock(made, 3, {}),
+             QStringLiteral("character_3 = {\n\tdynasty_house = house_baux\n}\n\n"));
 }
 
 void TestCharacterFile::traitKeys_data()

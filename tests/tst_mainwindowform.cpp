@@ -60,6 +60,8 @@ void TestMainWindowForm::objects_data()
         {"nameField", "QLineEdit"},
         {"dyn", "QLabel"},
         {"dynField", "QLineEdit"},
+        {"house", "QLabel"},
+        {"houseField", "QLineEdit"},
         {"dna_checkBox", "QCheckBox"},
         {"dnaField", "QLineEdit"},
         {"culture", "QLabel"},
@@ -229,13 +231,13 @@ void TestMainWindowForm::focusChainFollowsTheSheet()
     window.ui->nameField->setFocus();
 
     QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"nameField", "dynField", "dnaField", "cultureField",
-                                   "religionField", "bdayField", "deathdayField", "female_checkBox",
-                                   "rtraits_checkBox", "addCharacter"}));
+    QCOMPARE(visited, QStringList({"nameField", "dynField", "houseField", "dnaField",
+                                   "cultureField", "religionField", "bdayField", "deathdayField",
+                                   "female_checkBox", "rtraits_checkBox", "addCharacter"}));
 }
 
 void TestMainWindowForm::sizeLimits()
@@ -244,9 +246,9 @@ void TestMainWindowForm::sizeLimits()
     window.resize(3000, 2000);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (QLineEdit *field :
-         {window.ui->nameField, window.ui->dynField, window.ui->dnaField, window.ui->cultureField,
-          window.ui->religionField, window.ui->bdayField, window.ui->deathdayField}) {
+    for (QLineEdit *field : {window.ui->nameField, window.ui->dynField, window.ui->houseField,
+                             window.ui->dnaField, window.ui->cultureField, window.ui->religionField,
+                             window.ui->bdayField, window.ui->deathdayField}) {
         QVERIFY2(field->width() <= 250, qPrintable(field->objectName()));
         QCOMPARE(field->minimumWidth(), 200);
     }

@@ -1,6 +1,8 @@
 #include "characters/scriptwriter.h"
+#include "characters/singlelinevalidator.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
 #include "support/scriptreader.h"
 #include "support/testsupport.h"
 
@@ -8,17 +10,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
 
 using TestSupport::retype;
 
@@ -28,6 +36,7 @@ class TestSheetEditing : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,6 +61,13 @@ private slots:
     void loweredIndexDoesNotStealIds();
     void sheetScrollsToEndAfterEdit();
     void reloadUnchecksManualTraitsAndTraitButtons();
+    void editChangesItsFieldOnly_data();
+    void editChangesItsFieldOnly();
+    void openedTraitsAreShown();
+    void traitsByName_data();
+    void traitsByName();
+    void addCharacterFollowsTheFile_data();
+    void addCharacterFollowsTheFile();
 
 private:
     // The window under test, shown with the sheet's page current.
@@ -70,7 +86,34 @@ private:
     // Runs Change Character Index and answers its dialog with value, or
     // cancels it when value is 0.
     void changeIndexTo(int value);
+    // Opens a character file, dropping the example's unsaved edits.
+    void openCharacters(const QString &path);
+    // A click in the script pane at a text position, which selects the
+    // character whose block holds it.
+    void clickInPane(int position);
+
+    // The other traits the sheet lists, as shown.
+    QStringList listedTraits() const;
+
+    QTemporaryDir tmp;
+    QString houses; // a file with houses and traits without a button
 };
+
+QStringList TestSheetEditing::listedTraits() const
+{
+    QStringList shown;
+    for (int row = 0; row < ui->otherTraitsList->count(); ++row)
+        shown << ui->otherTraitsList->item(row)->text();
+    return shown;
+}
+
+void TestSheetEditing::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QVERIFY(tmp.isValid());
+    houses = QFINDTESTDATA("data/houses.txt");
+    QVERIFY(!houses.isEmpty());
+}
 
 void TestSheetEditing::init()
 {
@@ -141,6 +184,32 @@ void TestSheetEditing::changeIndexTo(int value)
     });
     ui->actionChange_character_index->trigger();
     QVERIFY(answer.answered());
+}
+
+void TestSheetEditing::openCharacters(const QString &path)
+{
+    retype(ui->nameField, "Unsaved");
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::press(QMessageBox::No), TestSupport::chooseFile(path)});
+    ui->actionOpen_Characters->trigger();
+    QCOMPARE(dialogs.titles(), QStringList({"Unsaved Characters", "Open Characters"}));
+    QCOMPARE(window->charactersFile, path);
+    // The closed dialog leaves no window active.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void TestSheetEditing::clickInPane(int position)
+{
+    QPlainTextEdit *pane = ui->characterSheet;
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(position);
+    const QTextCursor kept = pane->textCursor();
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+    const QRect place = pane->cursorRect(cursor);
+    pane->setTextCursor(kept);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, place.center() + QPoint(1, 0));
 }
 
 void TestSheetEditing::fieldLines_data()
@@ -348,9 +417,13 @@ void TestSheetEditing::femaleAndManualTraitBoxes()
     toggle(ui->rtraits_checkBox);
     QVERIFY(ui->traitTabs->isVisible());
     QVERIFY(activeBlock().contains("\tdisallow_random_traits = yes\n"));
-    clickTrait(ui->brave);
     toggle(ui->rtraits_checkBox);
     QVERIFY(ui->traitTabs->isHidden());
+
+    // A character with traits keeps them in sight without the flag.
+    clickTrait(ui->brave);
+    toggle(ui->rtraits_checkBox);
+    QVERIFY(ui->traitTabs->isVisible());
     QVERIFY(!activeBlock().contains("disallow_random_traits"));
     QVERIFY(activeBlock().contains("\ttrait = brave\n"));
 }
@@ -578,6 +651,301 @@ void TestSheetEditing::reloadUnchecksManualTraitsAndTraitButtons()
     clickTrait(ui->brave);
     QVERIFY(ui->brave->isChecked());
     QCOMPARE(window->activeCharacter()->traits, QStringList{"brave"});
+}
+
+void TestSheetEditing::editChangesItsFieldOnly_data()
+{
+    QTest::addColumn<QString>("dna");
+    QTest::addColumn<bool>("dnaFieldHidden");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("line"); // the start of the line the edit changes
+    const QList<QPair<const char *, const char *>> fields = {
+        {"nameField", "\tname = Alda"},   {"dynField", "\tdynasty = "},
+        {"cultureField", "\tculture = "}, {"religionField", "\treligion = "},
+        {"bdayField", "\t1068.8.2"},      {"deathdayField", "\t1135.12."},
+        {"dnaField", "\tdna = "},         {"houseField", "\tdynasty_house = "},
+    };
+    const struct
+    {
+        const char *name;
+        QString dna;
+        bool hidden;
+    } dnas[] = {
+        {"tab", QStringLiteral("\"ab\tcd\""), false},
+        {"40000 characters", QString(40000, u'x'), false},
+        {"hidden field", QStringLiteral("plain"), true},
+    };
+    for (const auto &dna : dnas) {
+        for (const auto &[field, line] : fields) {
+            if (dna.hidden && QLatin1String(field) == QLatin1String("dnaField"))
+                continue;
+            QTest::addRow("%s, %s", dna.name, field)
+                << dna.dna << dna.hidden << QString::fromLatin1(field) << QString::fromLatin1(line);
+        }
+    }
+}
+
+void TestSheetEditing::editChangesItsFieldOnly()
+{
+    QFETCH(QString, dna);
+    QFETCH(bool, dnaFieldHidden);
+    QFETCH(QString, field);
+    QFETCH(QString, line);
+    const QString path = tmp.filePath(QStringLiteral("fields.txt"));
+    const QByteArray original =
+        "1001 = {\n\tname = Alda\n\tdna = " + dna.toUtf8() +
+        "\n\tdynasty = 930100\n\tdynasty_house = house_x\n\tculture = english\n"
+        "\treligion = catholic\n\tfemale = yes\n\tfather = 1002\n"
+        "\tdisallow_random_traits = yes\n\ttrait = brave\n\ttrait = bastard\n"
+        "\t1068.8.20 = { birth = yes }\n\t1090.1.1 = { add_spouse = 1003 }\n"
+        "\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n"
+        "1003 = {\n\tname = Carl\n\t1060.1.1 = { birth = yes }\n"
+        "\t1090.1.1 = { add_spouse = 1001 }\n\t# dynast: pos 400 0\n}\n"
+        "1002 = {\n\tname = Berta\n\t# dynast: pos 200 0\n}\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(original), original.size());
+    }
+    openCharacters(path);
+    // Hidden while the other character, who has no DNA, is active.
+    if (dnaFieldHidden)
+        ui->actionToggle_DNA_field->trigger();
+    clickInPane(int(text().indexOf(QStringLiteral("1001 = {"))) + 2);
+    const Character *edited = window->activeCharacter();
+    QCOMPARE(edited->id, QStringLiteral("1001"));
+    const Character before = *edited;
+    // The field holds the DNA whole, but for what no line of a field can hold.
+    if (!dnaFieldHidden)
+        QCOMPARE(ui->dnaField->text(), SingleLineValidator::withoutLineBreaks(before.dna));
+
+    auto *edit = window->findChild<QLineEdit *>(field);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+
+    // The record changes in the edited field alone, to what the field shows.
+    Character expected = before;
+    const struct
+    {
+        const char *field;
+        QString Character::*value;
+    } values[] = {
+        {"nameField", &Character::name},       {"dynField", &Character::dynasty},
+        {"cultureField", &Character::culture}, {"religionField", &Character::religion},
+        {"bdayField", &Character::birth},      {"deathdayField", &Character::death},
+        {"dnaField", &Character::dna},         {"houseField", &Character::house},
+    };
+    for (const auto &entry : values) {
+        if (field == QLatin1String(entry.field))
+            expected.*entry.value = edit->text();
+    }
+    for (const auto &entry : values)
+        QCOMPARE(edited->*entry.value, expected.*entry.value);
+    QCOMPARE(edited->sex, before.sex);
+    QCOMPARE(edited->disallowRandomTraits, before.disallowRandomTraits);
+    QCOMPARE(edited->traits, before.traits);
+    QCOMPARE(edited->fatherId, before.fatherId);
+    QCOMPARE(edited->spouseIds, before.spouseIds);
+
+    // The file changes in that field's line alone.
+    ui->actionSave_Characters->trigger();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> after = saved.readAll().split('\n');
+    const QList<QByteArray> lines = original.split('\n');
+    QCOMPARE(after.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(line.toUtf8()))
+            QVERIFY(after.at(i) != lines.at(i));
+        else
+            QCOMPARE(after.at(i), lines.at(i));
+    }
+}
+
+void TestSheetEditing::openedTraitsAreShown()
+{
+    openCharacters(houses);
+    const QString saved = text();
+    // Raimon: two traits with a button, two without, and no flag.
+    QCOMPARE(ui->houseField->text(), QStringLiteral("house_baux"));
+    QVERIFY(!ui->rtraits_checkBox->isChecked());
+    QVERIFY(ui->traitTabs->isVisible());
+    QVERIFY(ui->d_e_3->isChecked());
+    QVERIFY(ui->honest->isChecked());
+    QVERIFY(!ui->brave->isChecked());
+    QCOMPARE(listedTraits(), QStringList({"sayyid", "lifestyle_blademaster"}));
+    QCOMPARE(ui->traitTabs->tabText(ui->traitTabs->indexOf(ui->otherTraitTab)),
+             QStringLiteral("Other (2)"));
+
+    clickInPane(int(text().indexOf(QStringLiteral("baux_0095 = {"))) + 2);
+    QCOMPARE(ui->nameField->text(), QStringLiteral("Bertrand"));
+    QVERIFY(ui->brave->isChecked());
+    QVERIFY(!ui->d_e_3->isChecked());
+    QCOMPARE(listedTraits(), QStringList{"bastard"});
+    // Showing traits writes nothing.
+    QCOMPARE(text(), saved);
+    QVERIFY(!window->charactersModified);
+
+    // A character without traits shows no tabs.
+    addCharacter();
+    QVERIFY(ui->traitTabs->isHidden());
+    QVERIFY(listedTraits().isEmpty());
+    QCOMPARE(ui->traitTabs->tabText(ui->traitTabs->indexOf(ui->otherTraitTab)),
+             QStringLiteral("Other"));
+}
+
+void TestSheetEditing::traitsByName_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: remove the chosen one
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("traits");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("button"); // checked afterwards
+    const QStringList raimon{"sayyid", "d_e_3", "lifestyle_blademaster", "honest"};
+    QTest::newRow("typed, Return")
+        << "bastard"
+        << ""
+        << "return" << raimon + QStringList{"bastard"}
+        << QStringList({"sayyid", "lifestyle_blademaster", "bastard"}) << "";
+    QTest::newRow("typed, Add") << "scarred"
+                                << ""
+                                << "add" << raimon + QStringList{"scarred"}
+                                << QStringList({"sayyid", "lifestyle_blademaster", "scarred"})
+                                << "";
+    QTest::newRow("a trait with a button goes on it")
+        << "brave"
+        << ""
+        << "return" << raimon + QStringList{"brave"}
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "brave";
+    QTest::newRow("a hidden button is shown")
+        << "rude"
+        << ""
+        << "return" << raimon + QStringList{"rude"}
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "rude";
+    QTest::newRow("long education name goes on its button")
+        << "education_martial_3"
+        << ""
+        << "add" << raimon + QStringList{"m_e_3"}
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "m_e_3";
+    QTest::newRow("chosen, Remove")
+        << ""
+        << "sayyid"
+        << "remove" << QStringList({"d_e_3", "lifestyle_blademaster", "honest"})
+        << QStringList{"lifestyle_blademaster"} << "d_e_3";
+    QTest::newRow("chosen, Delete") << ""
+                                    << "lifestyle_blademaster"
+                                    << "delete" << QStringList({"sayyid", "d_e_3", "honest"})
+                                    << QStringList{"sayyid"} << "honest";
+}
+
+void TestSheetEditing::traitsByName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, how);
+    QFETCH(QStringList, traits);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, button);
+    openCharacters(houses);
+    const QString saved = text();
+    const Character *raimon = window->activeCharacter();
+    const QStringList before = raimon->traits;
+    ui->traitTabs->setCurrentWidget(ui->otherTraitTab);
+
+    if (!typed.isEmpty()) {
+        retype(ui->otherTraitField, typed);
+        if (how == QLatin1String("return"))
+            QTest::keyClick(ui->otherTraitField, Qt::Key_Return);
+        else
+            QTest::mouseClick(ui->addOtherTrait, Qt::LeftButton);
+        QVERIFY(ui->otherTraitField->text().isEmpty());
+    } else {
+        QListWidget *list = ui->otherTraitsList;
+        const QList<QListWidgetItem *> found = list->findItems(chosen, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.first()).center());
+        if (how == QLatin1String("remove"))
+            QTest::mouseClick(ui->removeOtherTrait, Qt::LeftButton);
+        else
+            QTest::keyClick(list, Qt::Key_Delete);
+    }
+    QCOMPARE(raimon->traits, traits);
+    QCOMPARE(listedTraits(), listed);
+    if (!button.isEmpty()) {
+        const QPushButton *on = window->findChild<QPushButton *>(button);
+        QVERIFY(on->isChecked());
+        QVERIFY(!on->isHidden());
+    }
+    const QString name = typed.isEmpty() ? chosen : typed;
+    QCOMPARE(text().contains(QStringLiteral("trait = ") + name), !typed.isEmpty());
+
+    // One step, undone as one.
+    ui->actionUndo->trigger();
+    QCOMPARE(raimon->traits, before);
+    QCOMPARE(listedTraits(), QStringList({"sayyid", "lifestyle_blademaster"}));
+    QCOMPARE(text(), saved);
+}
+
+void TestSheetEditing::addCharacterFollowsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: the houses file
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("block");
+    QTest::newRow("numeric ids, raw dynasties")
+        << QByteArray("10013 = {\n\tname = Alda\n\tdynasty = 5005\n}\n\n"
+                      "10014 = {\n\tname = Berta\n\tdynasty = 5005\n\tculture = english\n"
+                      "\t1070.1.1 = { birth = yes }\n}\n")
+        << "10015"
+        << "\n10015 = {\n\tname = Berta\n\tdynasty = 5005\n\tculture = english\n"
+           "\t1070.1.1 = { birth = yes }\n}\n";
+    QTest::newRow("padded ids, houses")
+        << QByteArray() << "baux_0097"
+        << "\nbaux_0097 = {\n\tname = Raimon\n\tdynasty_house = house_baux\n"
+           "\tculture = provencal\n\treligion = catholic\n\t1172.5.9 = { birth = yes }\n}\n";
+}
+
+void TestSheetEditing::addCharacterFollowsTheFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, id);
+    QFETCH(QString, block);
+    QString path = houses;
+    if (!file.isEmpty()) {
+        path = tmp.filePath(QStringLiteral("numbered.txt"));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(written.write(file), file.size());
+    }
+    openCharacters(path);
+    const QString opened = text();
+    addCharacter();
+    const Character *added = window->activeCharacter();
+    QCOMPARE(added->id, id);
+    QCOMPARE(scriptId(*added), id);
+    QCOMPARE(text(), opened + block);
+
+    // Saved and opened again, it is one of the file's.
+    const QString saved = tmp.filePath(id + QStringLiteral(".txt"));
+    TestSupport::DialogQueue dialogs;
+    dialogs.answer({TestSupport::chooseFile(saved)});
+    ui->actionSave_Characters_As->trigger();
+    QCOMPARE(dialogs.titles(), QStringList{"Save Characters"});
+    QFile again(saved);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    const CharacterFile reread = CharacterFile::read(again.readAll());
+    QVERIFY(reread.ok());
+    const Character &last = reread.characters.last();
+    QCOMPARE(last.id, id);
+    QCOMPARE(last.dynasty, added->dynasty);
+    QCOMPARE(last.house, added->house);
+    QCOMPARE(last.name, added->name);
+
+    // One step.
+    ui->actionUndo->trigger();
+    QCOMPARE(text(), opened);
 }
 
 QTEST_MAIN(TestSheetEditing)

@@ -188,6 +188,14 @@ int main(int argc, char **argv)
     ui->problemsPanel->list()->setCurrentIndex(ui->problemsPanel->list()->model()->index(0, 0));
     shoot("problems.png");
 
+    // A file of houses: the House field, and the traits without a button
+    // listed on their own page.
+    dialogs.answer({TestSupport::press(QMessageBox::No),
+                    TestSupport::chooseFile(QStringLiteral(DYNAST_SAMPLE_HOUSES))});
+    ui->actionOpen_Characters->trigger();
+    ui->traitTabs->setCurrentWidget(ui->otherTraitTab);
+    shoot("character-houses.png");
+
     window->charactersModified = false; // nothing of this is to be saved
     frame.close();
     return ok ? 0 : 3;

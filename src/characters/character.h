@@ -16,6 +16,7 @@ struct Character
     QString name;
     QString sex; // "female", or empty for male
     QString dynasty;
+    QString house; // written as dynasty_house
     QString dna;
     QString religion;
     QString culture;

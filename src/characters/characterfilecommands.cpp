@@ -445,10 +445,7 @@ void MainWindow::showActiveCharacter()
     showInSheet(shown);
     ui->female_checkBox->setChecked(shown.sex == QLatin1String("female"));
     ui->rtraits_checkBox->setChecked(shown.disallowRandomTraits);
-    ui->traitTabs->setVisible(shown.disallowRandomTraits);
-    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
-    for (QPushButton *button : traitButtons)
-        button->setChecked(shown.traits.contains(button->objectName()));
+    showTraitsOf(shown);
 }
 
 void MainWindow::setCharactersModified(bool modified)

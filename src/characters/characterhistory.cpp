@@ -11,12 +11,12 @@ namespace {
 bool sameFields(const Character &one, const Character &other)
 {
     return one.id == other.id && one.name == other.name && one.sex == other.sex &&
-           one.dynasty == other.dynasty && one.dna == other.dna && one.religion == other.religion &&
-           one.culture == other.culture && one.disallowRandomTraits == other.disallowRandomTraits &&
-           one.traits == other.traits && one.birth == other.birth && one.death == other.death &&
-           one.fatherId == other.fatherId && one.motherId == other.motherId &&
-           one.spouseIds == other.spouseIds && one.index == other.index &&
-           one.fixedScriptId == other.fixedScriptId;
+           one.dynasty == other.dynasty && one.house == other.house && one.dna == other.dna &&
+           one.religion == other.religion && one.culture == other.culture &&
+           one.disallowRandomTraits == other.disallowRandomTraits && one.traits == other.traits &&
+           one.birth == other.birth && one.death == other.death && one.fatherId == other.fatherId &&
+           one.motherId == other.motherId && one.spouseIds == other.spouseIds &&
+           one.index == other.index && one.fixedScriptId == other.fixedScriptId;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "characters/characterregistry.h"
 
+#include "scriptfile/characterfile.h"
+
 QString scriptId(const Character &character)
 {
     if (!character.fixedScriptId.isEmpty())
@@ -29,6 +31,13 @@ QString newCharacterId(const QString &dynasty, qint32 index, const CharacterMap 
     while (taken.contains(id))
         id = QStringLiteral("%1_%2").arg(prefix, QString::number(++number));
     return id;
+}
+
+Character inFile(const QString &id, const QString &lineEnding)
+{
+    CharacterFile read = CharacterFile::fromText(lineEnding + id + QStringLiteral(" = {") +
+                                                 lineEnding + QLatin1Char('}') + lineEnding);
+    return read.characters.isEmpty() ? Character() : std::move(read.characters.first());
 }
 
 Character *find(const CharacterMap &map, const QString &id)

@@ -109,6 +109,8 @@ QString buildCharacterBlock(const Character &character, int index, const Charact
     if (!character.dynasty.isEmpty())
         block += QStringLiteral("\tdynasty = %1\n")
                      .arg(scriptValue(QStringLiteral("dynn_") + character.dynasty));
+    if (!character.house.isEmpty())
+        block += QStringLiteral("\tdynasty_house = %1\n").arg(scriptValue(character.house));
     if (!character.culture.isEmpty())
         block += QStringLiteral("\tculture = %1\n").arg(scriptValue(character.culture));
     if (!character.religion.isEmpty())

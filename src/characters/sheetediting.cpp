@@ -1,14 +1,20 @@
 #include "mainwindow/mainwindow.h"
 
 #include "characters/characterregistry.h"
+#include "characters/idpattern.h"
+#include "characters/scriptwriter.h"
 #include "characters/sheetfields.h"
+#include "mainwindow/traitcatalogue.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "scriptfile/characterfile.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +23,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -56,7 +63,37 @@ private:
     QSize tabBarHint;
 };
 
+// Calls back on Delete pressed in the watched widget.
+class DeleteKey : public QObject
+{
+public:
+    DeleteKey(QWidget *watched, std::function<void()> pressed)
+        : QObject(watched)
+        , pressed(std::move(pressed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent *>(event)->key() != Qt::Key_Delete)
+            return false;
+        pressed();
+        return true;
+    }
+
+private:
+    std::function<void()> pressed;
+};
+
 } // namespace
+
+void MainWindow::listenForTraitRemoval()
+{
+    new DeleteKey(ui->otherTraitsList, [this] { removeChosenTrait(); });
+}
 
 void MainWindow::quietTabLayout()
 {
@@ -91,6 +128,77 @@ void MainWindow::uncheckTraitButtons()
     }
 }
 
+void MainWindow::showTraitsOf(const Character &record)
+{
+    const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
+    for (QPushButton *button : traitButtons)
+        button->setChecked(record.traits.contains(button->objectName()));
+    // The TARQ buttons start hidden; one of them the character has shows them.
+    const QPushButton *const tarqButtons[] = {ui->inquisitive, ui->authoritative, ui->rude};
+    const bool tarq = std::any_of(std::begin(tarqButtons), std::end(tarqButtons),
+                                  [](const QPushButton *button) { return button->isChecked(); });
+    if (tarq && !ui->TARQ_checkBox->isChecked())
+        ui->TARQ_checkBox->setChecked(true);
+    showOtherTraits(record.traits);
+    ui->traitTabs->setVisible(ui->rtraits_checkBox->isChecked() || !record.traits.isEmpty());
+}
+
+void MainWindow::showOtherTraits(const QStringList &traits)
+{
+    const QStringList others = TraitCatalogue::withoutButton(traits);
+    QListWidget *list = ui->otherTraitsList;
+    list->clear();
+    for (const QString &key : others) {
+        auto *item = new QListWidgetItem(ScriptWriter::traitName(key), list);
+        item->setData(Qt::UserRole, key);
+    }
+    const int page = ui->traitTabs->indexOf(ui->otherTraitTab);
+    ui->traitTabs->setTabText(page, others.isEmpty()
+                                        ? tr("Other")
+                                        : tr("Other (%1)").arg(QString::number(others.size())));
+}
+
+void MainWindow::addTraitByName()
+{
+    const QString name = ui->otherTraitField->text().trimmed();
+    if (name.isEmpty())
+        return;
+    // A name refused (the pane's typing kept) stays in the field.
+    if (changeTrait(CharacterFile::traitKey(name), true))
+        ui->otherTraitField->clear();
+}
+
+void MainWindow::removeChosenTrait()
+{
+    const QListWidgetItem *item = ui->otherTraitsList->currentItem();
+    if (item)
+        changeTrait(item->data(Qt::UserRole).toString(), false);
+}
+
+bool MainWindow::changeTrait(const QString &key, bool added)
+{
+    if (key.isEmpty() || !activeCharacter())
+        return false;
+    if (activeCharacter()->traits.contains(key) == added)
+        return true;
+    CharacterHistory::Change change(history, added ? tr("Add trait %1").arg(key)
+                                                   : tr("Remove trait %1").arg(key));
+    // Reading what was typed in the script pane may have changed the record.
+    Character *active = activeCharacter();
+    if (change.declined() || !active)
+        return false;
+    if (active->traits.contains(key) == added)
+        return true;
+    change.touch(active->id);
+    if (added)
+        active->traits.append(key);
+    else
+        active->traits.removeAll(key);
+    rewriteSheetFor(active);
+    showTraitsOf(*active);
+    return true;
+}
+
 namespace {
 
 // The step names of the sheet's fields, in the order of sheetFields.
@@ -100,6 +208,7 @@ const char *const fieldSteps[] = {
     QT_TRANSLATE_NOOP("MainWindow", "Edit religion"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit culture"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit dynasty"),
+    QT_TRANSLATE_NOOP("MainWindow", "Edit house"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit birth date"),
     QT_TRANSLATE_NOOP("MainWindow", "Edit death date"),
 };
@@ -127,9 +236,12 @@ void MainWindow::on_FieldEdited(const QString &text)
     if (change.declined())
         return;
     change.touch(active->id);
+    const QString scriptIdBefore = ::scriptId(*active);
     active->*edited->value = text;
-
-    refreshDna(active);
+    // The edit changes its own field only; a DNA that follows the script id
+    // follows it when it changed (the dynasty of a character made here).
+    if (::scriptId(*active) != scriptIdBefore)
+        refreshDna(active);
     rewriteSheetFor(active);
 }
 
@@ -137,11 +249,12 @@ void MainWindow::refreshDna(Character *record)
 {
     if (!record)
         return;
+    // Unchecked, the record's DNA is left alone: the field may not show it
+    // whole (hidden, a tab, longer than a line edit holds by default), and
+    // only an edit of the field itself changes it.
     if (ui->dna_checkBox->isChecked()) {
         record->dna = ::scriptId(*record);
         ui->dnaField->setText(record->dna);
-    } else {
-        record->dna = ui->dnaField->text();
     }
     scrollSheetToEnd();
 }
@@ -186,7 +299,8 @@ void MainWindow::on_rtraits_checkBox_stateChanged(int state)
         return;
     change.touch(active->id);
     active->disallowRandomTraits = state == Qt::Checked;
-    ui->traitTabs->setVisible(state == Qt::Checked);
+    // The traits a character has stay in sight.
+    ui->traitTabs->setVisible(state == Qt::Checked || !active->traits.isEmpty());
     rewriteSheetFor(active);
 }
 
@@ -230,11 +344,19 @@ void MainWindow::on_addCharacter_clicked()
         return;
     // The new record goes at the end: the order before it stays.
     change.touchOrderFrom(characters.size());
+    // Beside characters from a file, the new one is numbered and written the
+    // way the file numbers and writes its own (a dynasty as it stands).
+    const QString fileId = IdPattern::nextFileId(characters, activeCharacter(), characterMap);
     auto *record = new Character();
-    record->index = CharacterRegistry::nextIndex(characters);
+    if (!fileId.isEmpty())
+        *record = CharacterRegistry::inFile(fileId, charactersLayout.lineEnding);
+    else
+        record->index = CharacterRegistry::nextIndex(characters);
     for (const SheetField &entry : sheetFields)
         record->*entry.value = (ui->*entry.edit)->text();
-    record->id = CharacterRegistry::newCharacterId(record->dynasty, record->index, characterMap);
+    if (fileId.isEmpty())
+        record->id =
+            CharacterRegistry::newCharacterId(record->dynasty, record->index, characterMap);
 
     characters.append(record);
     characterMap.insert(record->id, record);
@@ -248,6 +370,7 @@ void MainWindow::on_addCharacter_clicked()
     ui->female_checkBox->setChecked(false);
     ui->rtraits_checkBox->setChecked(false);
     uncheckTraitButtons();
+    showTraitsOf(*record);
 }
 
 void MainWindow::on_actionChange_character_index_triggered()

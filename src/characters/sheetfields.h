@@ -3,7 +3,7 @@
 #include "characters/character.h"
 #include "mainwindow/ui_mainwindow.h"
 
-// The sheet's seven line edits and the record fields they edit, in the order
+// The sheet's line edits and the record fields they edit, in the order
 // in which a record is read from the sheet and written back to it.
 struct SheetField
 {
@@ -17,6 +17,7 @@ inline constexpr SheetField sheetFields[] = {
     {&Ui_MainWindow::religionField, &Character::religion},
     {&Ui_MainWindow::cultureField, &Character::culture},
     {&Ui_MainWindow::dynField, &Character::dynasty},
+    {&Ui_MainWindow::houseField, &Character::house},
     {&Ui_MainWindow::bdayField, &Character::birth},
     {&Ui_MainWindow::deathdayField, &Character::death},
 };

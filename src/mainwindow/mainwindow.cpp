@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -37,9 +38,11 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -154,10 +157,15 @@ MainWindow::MainWindow(QWidget *parent)
     ui->cultureField->setValidator(singleLine);
     connect(ui->dynField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->dynField->setValidator(new BareTokenValidator(this));
+    connect(ui->houseField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
+    ui->houseField->setValidator(singleLine);
     connect(ui->bdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->bdayField->setValidator(dateLine);
     connect(ui->deathdayField, &QLineEdit::textEdited, this, &MainWindow::on_FieldEdited);
     ui->deathdayField->setValidator(dateLine);
+    // A field shows its record's value whole, however long.
+    for (const SheetField &entry : sheetFields)
+        (ui->*entry.edit)->setMaxLength(std::numeric_limits<int>::max());
 
     auto *sheetDocument = new QTextDocument(ui->characterSheet);
     auto *sheetLayout = new SheetLayout(sheetDocument);
@@ -193,6 +201,12 @@ MainWindow::MainWindow(QWidget *parent)
     const QList<QPushButton *> traitButtons = ui->traitTabs->findChildren<QPushButton *>();
     for (QPushButton *button : traitButtons)
         connect(button, &QPushButton::clicked, this, &MainWindow::on_traitButton_clicked);
+
+    connect(ui->addOtherTrait, &QToolButton::clicked, this, &MainWindow::addTraitByName);
+    connect(ui->otherTraitField, &QLineEdit::returnPressed, this, &MainWindow::addTraitByName);
+    ui->otherTraitField->setValidator(new BareTokenValidator(this));
+    connect(ui->removeOtherTrait, &QToolButton::clicked, this, &MainWindow::removeChosenTrait);
+    listenForTraitRemoval();
 
     QSizePolicy policy = ui->traitTabs->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -512,6 +526,7 @@ void MainWindow::resetCharacterSheet()
     if (ui->rtraits_checkBox->isChecked())
         ui->rtraits_checkBox->setChecked(false);
     uncheckTraitButtons();
+    showOtherTraits({});
     ui->traitTabs->hide();
 
     auto *record = new Character();

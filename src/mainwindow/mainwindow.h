@@ -206,9 +206,22 @@ private:
     bool sheetInSync = false; // the pane was written from scriptText, not typed into
 
     // characters/
-    // Shows the record's seven text fields in the sheet's line edits.
+    // Shows the record's text fields in the sheet's line edits.
     void showInSheet(const Character &record);
     void uncheckTraitButtons();
+    // Shows the record's traits, those with a button on it and the others
+    // in the list, and the trait tabs when it has any or manual traits are
+    // asked for.
+    void showTraitsOf(const Character &record);
+    void showOtherTraits(const QStringList &traits);
+    // Adds the trait named in the list's field, or removes the one chosen
+    // in the list, each as one step.
+    void addTraitByName();
+    void removeChosenTrait();
+    // Delete in the list removes the chosen trait.
+    void listenForTraitRemoval();
+    // False when the change was not made.
+    bool changeTrait(const QString &key, bool added);
     // Rewrites the text after a change of record and scrolls to the end.
     void rewriteSheetFor(const Character *record);
 

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace TraitCatalogue {
 
 namespace {
@@ -82,6 +85,22 @@ QString pageStyleSheet(TraitPage page)
         break;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool hasButton(const QString &key)
+{
+    return std::any_of(std::begin(catalogue), std::end(catalogue),
+                       [&](const TraitEntry &entry) { return key == QLatin1String(entry.key); });
+}
+
+QStringList withoutButton(const QStringList &traits)
+{
+    QStringList others;
+    for (const QString &key : traits) {
+        if (!hasButton(key))
+            others.append(key);
+    }
+    return others;
 }
 
 } // namespace TraitCatalogue

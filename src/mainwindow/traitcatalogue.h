@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // The 109 trait buttons of the character sheet, one entry per button:
 // X(key, page, row, column, tooltip). The key is the button's object name and
@@ -147,5 +148,11 @@ QSize iconSize(const TraitEntry &entry);
 
 // The style sheet every button of the page carries.
 QString pageStyleSheet(TraitPage page);
+
+// Whether the sheet has a button for the trait key.
+bool hasButton(const QString &key);
+
+// The keys of traits without a button, in their order.
+QStringList withoutButton(const QStringList &traits);
 
 } // namespace TraitCatalogue

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -245,48 +247,69 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     gridLayout->addWidget(dyn, 1, 0, 1, 1);
     dynField = makeField(groupBox, "dynField");
     gridLayout->addWidget(dynField, 1, 1, 1, 2);
+    house = makeLabel(groupBox, "house");
+    gridLayout->addWidget(house, 2, 0, 1, 1);
+    houseField = makeField(groupBox, "houseField");
+    gridLayout->addWidget(houseField, 2, 1, 1, 2);
     dna_checkBox = new QCheckBox(groupBox);
     dna_checkBox->setObjectName("dna_checkBox");
     dna_checkBox->setLayoutDirection(Qt::RightToLeft);
-    gridLayout->addWidget(dna_checkBox, 2, 0, 1, 1);
+    gridLayout->addWidget(dna_checkBox, 3, 0, 1, 1);
     dnaField = makeField(groupBox, "dnaField");
-    gridLayout->addWidget(dnaField, 2, 1, 1, 2);
+    gridLayout->addWidget(dnaField, 3, 1, 1, 2);
     culture = makeLabel(groupBox, "culture");
-    gridLayout->addWidget(culture, 3, 0, 1, 1);
+    gridLayout->addWidget(culture, 4, 0, 1, 1);
     cultureField = makeField(groupBox, "cultureField");
-    gridLayout->addWidget(cultureField, 3, 1, 1, 2);
+    gridLayout->addWidget(cultureField, 4, 1, 1, 2);
     religion = makeLabel(groupBox, "religion");
-    gridLayout->addWidget(religion, 4, 0, 1, 1);
+    gridLayout->addWidget(religion, 5, 0, 1, 1);
     religionField = makeField(groupBox, "religionField");
-    gridLayout->addWidget(religionField, 4, 1, 1, 2);
+    gridLayout->addWidget(religionField, 5, 1, 1, 2);
     bday = makeLabel(groupBox, "bday");
-    gridLayout->addWidget(bday, 5, 0, 1, 1);
+    gridLayout->addWidget(bday, 6, 0, 1, 1);
     bdayField = makeField(groupBox, "bdayField");
-    gridLayout->addWidget(bdayField, 5, 1, 1, 2);
+    gridLayout->addWidget(bdayField, 6, 1, 1, 2);
     deathday = makeLabel(groupBox, "deathday");
-    gridLayout->addWidget(deathday, 6, 0, 1, 1);
+    gridLayout->addWidget(deathday, 7, 0, 1, 1);
     deathdayField = makeField(groupBox, "deathdayField");
-    gridLayout->addWidget(deathdayField, 6, 1, 1, 2);
+    gridLayout->addWidget(deathdayField, 7, 1, 1, 2);
     female = makeLabel(groupBox, "female");
-    gridLayout->addWidget(female, 7, 0, 1, 1);
+    gridLayout->addWidget(female, 8, 0, 1, 1);
     female_checkBox = new QCheckBox(groupBox);
     female_checkBox->setObjectName("female_checkBox");
-    gridLayout->addWidget(female_checkBox, 7, 1, 1, 1);
+    gridLayout->addWidget(female_checkBox, 8, 1, 1, 1);
     random_traits = makeLabel(groupBox, "random_traits");
-    gridLayout->addWidget(random_traits, 8, 0, 1, 1);
+    gridLayout->addWidget(random_traits, 9, 0, 1, 1);
     rtraits_checkBox = new QCheckBox(groupBox);
     rtraits_checkBox->setObjectName("rtraits_checkBox");
-    gridLayout->addWidget(rtraits_checkBox, 8, 1, 1, 1);
+    gridLayout->addWidget(rtraits_checkBox, 9, 1, 1, 1);
     addCharacter = new QPushButton(groupBox);
     addCharacter->setObjectName("addCharacter");
-    gridLayout->addWidget(addCharacter, 8, 2, 1, 1);
+    gridLayout->addWidget(addCharacter, 9, 2, 1, 1);
 
     traitTabs = new FixedSizeTabs(groupBox);
     traitTabs->setObjectName("traitTabs");
     traitTabs->setMinimumSize(QSize(277, 229));
     traitTabs->setMaximumSize(QSize(277, 229));
     setupTraitPages();
-    gridLayout->addWidget(traitTabs, 9, 0, 1, 3);
+    otherTraitTab = new QWidget();
+    otherTraitTab->setObjectName("otherTraitTab");
+    traitTabs->addTab(otherTraitTab, QString());
+    otherTraitLayout = new QGridLayout(otherTraitTab);
+    otherTraitLayout->setObjectName("otherTraitLayout");
+    otherTraitsList = new QListWidget(otherTraitTab);
+    otherTraitsList->setObjectName("otherTraitsList");
+    otherTraitLayout->addWidget(otherTraitsList, 0, 0, 1, 3);
+    otherTraitField = new QLineEdit(otherTraitTab);
+    otherTraitField->setObjectName("otherTraitField");
+    otherTraitLayout->addWidget(otherTraitField, 1, 0, 1, 1);
+    addOtherTrait = new QToolButton(otherTraitTab);
+    addOtherTrait->setObjectName("addOtherTrait");
+    otherTraitLayout->addWidget(addOtherTrait, 1, 1, 1, 1);
+    removeOtherTrait = new QToolButton(otherTraitTab);
+    removeOtherTrait->setObjectName("removeOtherTrait");
+    otherTraitLayout->addWidget(removeOtherTrait, 1, 2, 1, 1);
+    gridLayout->addWidget(traitTabs, 10, 0, 1, 3);
 
     horizontalLayout_5->addWidget(groupBox);
 
@@ -341,7 +364,8 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     MainWindow->setStatusBar(statusbar);
 
     QWidget::setTabOrder(nameField, dynField);
-    QWidget::setTabOrder(dynField, dnaField);
+    QWidget::setTabOrder(dynField, houseField);
+    QWidget::setTabOrder(houseField, dnaField);
     QWidget::setTabOrder(dnaField, cultureField);
     QWidget::setTabOrder(cultureField, religionField);
     QWidget::setTabOrder(religionField, bdayField);
@@ -566,6 +590,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     groupBox->setTitle(tr("Character"));
     name->setText(tr("Name:"));
     dyn->setText(tr("Dynasty:"));
+    house->setText(tr("House:"));
 #if QT_CONFIG(tooltip)
     dna_checkBox->setToolTip(tr("Toggle to DNA = character_id"));
 #endif
@@ -597,6 +622,10 @@ void Ui_MainWindow::retranslateUi(QMainWindow *MainWindow)
     traitTabs->setTabText(traitTabs->indexOf(personalityTraitTab), tr("Personality"));
     traitTabs->setTabText(traitTabs->indexOf(educationTraitTab), tr("Education"));
     traitTabs->setTabText(traitTabs->indexOf(geneticTraitTab), tr("Congenital"));
+    traitTabs->setTabText(traitTabs->indexOf(otherTraitTab), tr("Other"));
+    otherTraitField->setPlaceholderText(tr("Trait name"));
+    addOtherTrait->setText(tr("Add"));
+    removeOtherTrait->setText(tr("Remove"));
     groupBox_3->setTitle(tr("File"));
     groupBox_2->setTitle(tr("Character Sheet"));
     tabWidget->setTabText(tabWidget->indexOf(tab), tr("Character"));

@@ -13,6 +13,8 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QToolButton;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -72,6 +74,8 @@ public:
     QLineEdit *nameField;
     QLabel *dyn;
     QLineEdit *dynField;
+    QLabel *house;
+    QLineEdit *houseField;
     QCheckBox *dna_checkBox;
     QLineEdit *dnaField;
     QLabel *culture;
@@ -95,6 +99,13 @@ public:
     QGridLayout *gridLayout_2;
     QWidget *geneticTraitTab;
     QGridLayout *gridLayout_3;
+    // The character's traits that have no button, by name.
+    QWidget *otherTraitTab;
+    QGridLayout *otherTraitLayout;
+    QListWidget *otherTraitsList;
+    QLineEdit *otherTraitField;
+    QToolButton *addOtherTrait;
+    QToolButton *removeOtherTrait;
 #define DYNAST_TRAIT_MEMBER(key, page, row, column, tip) QPushButton *key;
     DYNAST_TRAIT_BUTTONS(DYNAST_TRAIT_MEMBER)
 #undef DYNAST_TRAIT_MEMBER

@@ -113,6 +113,8 @@ void readFields(const ScriptDocument &doc, const ScriptNode &block, Character *c
             field = &character->name;
         else if (key == QLatin1String("dynasty"))
             field = &character->dynasty;
+        else if (key == QLatin1String("dynasty_house"))
+            field = &character->house;
         else if (key == QLatin1String("dna"))
             field = &character->dna;
         else if (key == QLatin1String("culture"))

@@ -34,6 +34,7 @@ enum Rank {
     NameRank,
     DnaRank,
     DynastyRank,
+    HouseRank,
     CultureRank,
     ReligionRank,
     FemaleRank,
@@ -81,6 +82,7 @@ public:
         scalar(QStringLiteral("name"), NameRank, read.name, character.name);
         scalar(QStringLiteral("dna"), DnaRank, read.dna, character.dna);
         scalar(QStringLiteral("dynasty"), DynastyRank, read.dynasty, character.dynasty);
+        scalar(QStringLiteral("dynasty_house"), HouseRank, read.house, character.house);
         scalar(QStringLiteral("culture"), CultureRank, read.culture, character.culture);
         scalar(QStringLiteral("religion"), ReligionRank, read.religion, character.religion);
         flag(QStringLiteral("female"), FemaleRank, isFemale(read), isFemale(character));
@@ -116,15 +118,11 @@ private:
     Rank rankOf(qint32 index) const
     {
         static const QLatin1String keys[] = {
-            QLatin1String("name"),
-            QLatin1String("dna"),
-            QLatin1String("dynasty"),
-            QLatin1String("culture"),
-            QLatin1String("religion"),
-            QLatin1String("female"),
-            QLatin1String("father"),
-            QLatin1String("mother"),
-            QLatin1String("disallow_random_traits"),
+            QLatin1String("name"),    QLatin1String("dna"),
+            QLatin1String("dynasty"), QLatin1String("dynasty_house"),
+            QLatin1String("culture"), QLatin1String("religion"),
+            QLatin1String("female"),  QLatin1String("father"),
+            QLatin1String("mother"),  QLatin1String("disallow_random_traits"),
             QLatin1String("trait"),
         };
         const ScriptNode &n = node(index);

@@ -122,8 +122,8 @@ template <typename Reference>
 ReadFingerprint fingerprintOf(const Character &character, Reference reference)
 {
     ReadDigest::Builder digest;
-    for (const QString *field : {&character.name, &character.dynasty, &character.dna,
-                                 &character.culture, &character.religion})
+    for (const QString *field : {&character.name, &character.dynasty, &character.house,
+                                 &character.dna, &character.culture, &character.religion})
         digest.add(*field);
     digest.add(character.sex == QLatin1String("female"));
     digest.add(character.disallowRandomTraits);
