@@ -8,7 +8,10 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
+#include "support/charactersummary.h"
+#include "support/generatedfile.h"
 #include "support/testsupport.h"
+#include "support/treefixture.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -143,6 +148,7 @@ private slots:
     void unplacedCharactersGoBelowTree_data();
     void unplacedCharactersGoBelowTree();
     void cancelWhileArrangingChangesNothing();
+    void openEditSaveAndOpenAgain();
 
 private:
     QString fixture;
@@ -614,6 +620,69 @@ void TestCharacterFiles::cancelWhileArrangingChangesNothing()
     QCOMPARE(w.main->charactersFile, fixture);
     QVERIFY(w.main->charactersModified);
     QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger?"));
+}
+
+// Made-up files of many sizes, line endings and encodings, one after the
+// other in one window: each opens as it is; a token clicked and a name typed
+// into the sheet, Ctrl+Alt+S saves it in the file's own encoding and line
+// ending, and the file opens again as saved.
+void TestCharacterFiles::openEditSaveAndOpenAgain()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    Window w;
+    w.frame.resize(1400, 900);
+    QPlainTextEdit *pane = w.main->ui->characterSheet;
+    // A save gives tokens without a place one (a comment, which breaks a
+    // block written on one line): the text as the game reads it.
+    const auto withoutPlaces = [](QString text) {
+        static const QRegularExpression place(QStringLiteral("# dynast: pos [^\\n]*|\\s"));
+        return text.remove(place);
+    };
+    for (int round = 0; round < 8; ++round) {
+        const GeneratedFile::Shape shape = GeneratedFile::randomShape(random, 1500);
+        const QString context = QStringLiteral("seed %1, round %2, %3")
+                                    .arg(seed)
+                                    .arg(round)
+                                    .arg(GeneratedFile::describe(shape));
+        const QString text = GeneratedFile::text(shape, random, 100000 * (round + 1));
+        const QString path = tmp.filePath(QStringLiteral("generated%1.txt").arg(round));
+        writeFile(path, GeneratedFile::encode(text, shape));
+
+        w.open(path);
+        QVERIFY2(w.main->characters.size() == shape.characters, qPrintable(context));
+        QVERIFY2(pane->toPlainText() == text, qPrintable(context));
+
+        // The file dialog took the activation, which the shortcut needs.
+        w.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.frame));
+        Character *chosen = w.main->characters.at(random.bounded(shape.characters));
+        w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
+        CharacterToken *token = w.main->tokenMap.value(chosen->id);
+        w.main->ui->familyTreeView->ensureVisible(token);
+        TreeFixture::click(*w.main, token->sceneBoundingRect().center(), Qt::LeftButton);
+        w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
+        QVERIFY2(w.main->activeCharacter() == chosen, qPrintable(context));
+        w.typeName(QStringLiteral(" the Ørvar"));
+        const QStringList edited = CharacterSummary::held(w.main->characters, w.main->characterMap);
+        QTest::keyClick(w.main->ui->nameField, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY2(!w.main->charactersModified, qPrintable(context));
+
+        // Nothing before the edited block changed.
+        const QString saved = GeneratedFile::decode(contents(path), shape);
+        QVERIFY2(!saved.isNull(), qPrintable(context));
+        const QString id = chosen->id;
+        const QRegularExpression header(QStringLiteral("^%1 ?= ?\\{").arg(id),
+                                        QRegularExpression::MultilineOption);
+        const qsizetype block = text.indexOf(header);
+        QVERIFY2(block >= 0, qPrintable(context));
+        QVERIFY2(withoutPlaces(saved).startsWith(withoutPlaces(text.left(block))),
+                 qPrintable(context));
+
+        w.open(path);
+        QVERIFY2(pane->toPlainText() == saved, qPrintable(context));
+        QCOMPARE(CharacterSummary::held(w.main->characters, w.main->characterMap), edited);
+    }
 }
 
 QTEST_MAIN(TestCharacterFiles)
