@@ -67,7 +67,7 @@ void MainWindow::rewriteSheetFor(const Character *record)
 {
     markChanged(record);
     updateAllCharacterText();
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::showInSheet(const Character &record)
@@ -143,7 +143,7 @@ void MainWindow::refreshDna(Character *record)
     } else {
         record->dna = ui->dnaField->text();
     }
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
@@ -220,7 +220,7 @@ void MainWindow::on_traitButton_clicked()
     markChanged(active);
     updateAllCharacterText();
     ui->characterSheet->ensureCursorVisible();
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::on_addCharacter_clicked()
@@ -307,7 +307,7 @@ void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
         ui->deathday->show();
         ui->deathdayField->show();
     }
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
@@ -334,5 +334,5 @@ void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
         ui->dnaField->show();
         ui->dna_checkBox->show();
     }
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }

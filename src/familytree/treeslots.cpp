@@ -188,7 +188,7 @@ void MainWindow::removeCharacter(const QString &characterId)
     updateAllCharacterText();
     showActiveCharacter();
     refreshActiveMarks();
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::removeSelectedCharacters()
