@@ -13,6 +13,7 @@
 #include "support/testsupport.h"
 #include "support/treefixture.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -149,6 +150,8 @@ private slots:
     void unplacedCharactersGoBelowTree();
     void cancelWhileArrangingChangesNothing();
     void openEditSaveAndOpenAgain();
+    void longValueShownInPartKeptWhole_data();
+    void longValueShownInPartKeptWhole();
 
 private:
     QString fixture;
@@ -683,6 +686,54 @@ void TestCharacterFiles::openEditSaveAndOpenAgain()
         QVERIFY2(pane->toPlainText() == saved, qPrintable(context));
         QCOMPARE(CharacterSummary::held(w.main->characters, w.main->characterMap), edited);
     }
+}
+
+void TestCharacterFiles::longValueShownInPartKeptWhole_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("one unbroken word") << QString(300000, QLatin1Char('w'));
+    QString words;
+    while (words.size() < 300000)
+        words += QStringLiteral("Sigurð ");
+    QTest::newRow("words") << words;
+}
+
+// A line of a very long value wraps at the pane's width, and only its start
+// is laid out; the pane's text, what is copied out of it and what is saved
+// keep the whole value.
+void TestCharacterFiles::longValueShownInPartKeptWhole()
+{
+    QFETCH(QString, value);
+    const QString text =
+        QStringLiteral("1 = {\n\tname = \"Short\"\n}\n2 = {\n\tname = \"%1\"\n}\n").arg(value);
+    const QString path = tmp.filePath("long.txt");
+    writeFile(path, text.toUtf8());
+    Window w;
+    w.frame.resize(1400, 900);
+    w.open(path);
+    QPlainTextEdit *pane = w.main->ui->characterSheet;
+    QCOMPARE(pane->toPlainText(), text);
+
+    const QTextBlock block = pane->document()->findBlockByNumber(4);
+    QVERIFY(block.text().contains(value));
+    pane->verticalScrollBar()->setValue(block.firstLineNumber());
+    pane->viewport()->grab();
+    const QTextLayout *layout = block.layout();
+    QVERIFY(layout->lineCount() > 1);
+    for (int i = 0; i < layout->lineCount(); ++i)
+        QVERIFY(layout->lineAt(i).naturalTextWidth() <= pane->viewport()->width());
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    QVERIFY(last.textStart() + last.textLength() < value.size());
+
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    const QString saved = tmp.filePath(QStringLiteral("long, %1.txt").arg(QTest::currentDataTag()));
+    w.saveAs(saved);
+    QVERIFY(
+        QString::fromUtf8(contents(saved)).contains(QStringLiteral("name = \"%1\"").arg(value)));
 }
 
 QTEST_MAIN(TestCharacterFiles)

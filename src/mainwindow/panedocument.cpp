@@ -298,7 +298,7 @@ bool PaneDocument::holds(const ScriptText &script)
             qsizetype to = from;
             while (to < part.size() && !breaksBlock(part.at(to)))
                 ++to;
-            const QStringView piece = part.mid(from, to - from);
+            const QStringView piece = QStringView(part).mid(from, to - from);
             if (line.size() - at < piece.size() || QStringView(line).mid(at, piece.size()) != piece)
                 return false;
             at += piece.size();
