@@ -9,8 +9,12 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
+#include "support/charactersummary.h"
+#include "support/generatedfile.h"
 #include "support/testsupport.h"
+#include "support/treefixture.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -23,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -156,6 +162,9 @@ private slots:
     void unplacedCharactersGoBelowTree_data();
     void unplacedCharactersGoBelowTree();
     void cancelWhileArrangingChangesNothing();
+    void openEditSaveAndOpenAgain();
+    void longValueShownInPartKeptWhole_data();
+    void longValueShownInPartKeptWhole();
 
 private:
     QString fixture;
@@ -695,6 +704,117 @@ void TestCharacterFiles::cancelWhileArrangingChangesNothing()
     QCOMPARE(w.main->charactersFile, fixture);
     QVERIFY(w.main->charactersModified);
     QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger?"));
+}
+
+// Made-up files of many sizes, line endings and encodings, one after the
+// other in one window: each opens as it is; a token clicked and a name typed
+// into the sheet, Ctrl+Alt+S saves it in the file's own encoding and line
+// ending, and the file opens again as saved.
+void TestCharacterFiles::openEditSaveAndOpenAgain()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    Window w;
+    w.frame.resize(1400, 900);
+    QPlainTextEdit *pane = w.main->ui->characterSheet;
+    // A save gives tokens without a place one (a comment, which breaks a
+    // block written on one line): the text as the game reads it.
+    const auto withoutPlaces = [](QString text) {
+        static const QRegularExpression place(QStringLiteral("# dynast: pos [^\\n]*|\\s"));
+        return text.remove(place);
+    };
+    for (int round = 0; round < 8; ++round) {
+        const GeneratedFile::Shape shape = GeneratedFile::randomShape(random, 1500);
+        const QString context = QStringLiteral("seed %1, round %2, %3")
+                                    .arg(seed)
+                                    .arg(round)
+                                    .arg(GeneratedFile::describe(shape));
+        const QString text = GeneratedFile::text(shape, random, 100000 * (round + 1));
+        const QString path = tmp.filePath(QStringLiteral("generated%1.txt").arg(round));
+        writeFile(path, GeneratedFile::encode(text, shape));
+
+        w.open(path);
+        QVERIFY2(w.main->characters.size() == shape.characters, qPrintable(context));
+        QVERIFY2(pane->toPlainText() == text, qPrintable(context));
+
+        // The file dialog took the activation, which the shortcut needs.
+        w.frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.frame));
+        Character *chosen = w.main->characters.at(random.bounded(shape.characters));
+        w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
+        CharacterToken *token = w.main->tokenMap.value(chosen->id);
+        w.main->ui->familyTreeView->ensureVisible(token);
+        TreeFixture::click(*w.main, token->sceneBoundingRect().center(), Qt::LeftButton);
+        w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
+        QVERIFY2(w.main->activeCharacter() == chosen, qPrintable(context));
+        w.typeName(QStringLiteral(" the Ørvar"));
+        const QStringList edited = CharacterSummary::held(w.main->characters, w.main->characterMap);
+        QTest::keyClick(w.main->ui->nameField, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY2(!w.main->charactersModified, qPrintable(context));
+
+        // Nothing before the edited block changed.
+        const QString saved = GeneratedFile::decode(contents(path), shape);
+        QVERIFY2(!saved.isNull(), qPrintable(context));
+        const QString id = chosen->id;
+        const QRegularExpression header(QStringLiteral("^%1 ?= ?\\{").arg(id),
+                                        QRegularExpression::MultilineOption);
+        const qsizetype block = text.indexOf(header);
+        QVERIFY2(block >= 0, qPrintable(context));
+        QVERIFY2(withoutPlaces(saved).startsWith(withoutPlaces(text.left(block))),
+                 qPrintable(context));
+
+        w.open(path);
+        QVERIFY2(pane->toPlainText() == saved, qPrintable(context));
+        QCOMPARE(CharacterSummary::held(w.main->characters, w.main->characterMap), edited);
+    }
+}
+
+void TestCharacterFiles::longValueShownInPartKeptWhole_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("one unbroken word") << QString(300000, QLatin1Char('w'));
+    QString words;
+    while (words.size() < 300000)
+        words += QStringLiteral("Sigurð ");
+    QTest::newRow("words") << words;
+}
+
+// A line of a very long value wraps at the pane's width, and only its start
+// is laid out; the pane's text, what is copied out of it and what is saved
+// keep the whole value.
+void TestCharacterFiles::longValueShownInPartKeptWhole()
+{
+    QFETCH(QString, value);
+    const QString text =
+        QStringLiteral("1 = {\n\tname = \"Short\"\n}\n2 = {\n\tname = \"%1\"\n}\n").arg(value);
+    const QString path = tmp.filePath("long.txt");
+    writeFile(path, text.toUtf8());
+    Window w;
+    w.frame.resize(1400, 900);
+    w.open(path);
+    QPlainTextEdit *pane = w.main->ui->characterSheet;
+    QCOMPARE(pane->toPlainText(), text);
+
+    const QTextBlock block = pane->document()->findBlockByNumber(4);
+    QVERIFY(block.text().contains(value));
+    pane->verticalScrollBar()->setValue(block.firstLineNumber());
+    pane->viewport()->grab();
+    const QTextLayout *layout = block.layout();
+    QVERIFY(layout->lineCount() > 1);
+    for (int i = 0; i < layout->lineCount(); ++i)
+        QVERIFY(layout->lineAt(i).naturalTextWidth() <= pane->viewport()->width());
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    QVERIFY(last.textStart() + last.textLength() < value.size());
+
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    const QString saved = tmp.filePath(QStringLiteral("long, %1.txt").arg(QTest::currentDataTag()));
+    w.saveAs(saved);
+    QVERIFY(
+        QString::fromUtf8(contents(saved)).contains(QStringLiteral("name = \"%1\"").arg(value)));
 }
 
 QTEST_MAIN(TestCharacterFiles)

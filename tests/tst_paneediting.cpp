@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGraphicsPathItem>
@@ -104,6 +107,8 @@ private slots:
     void saveTakesTypedText_data();
     void saveTakesTypedText();
     void randomMixOfSheetAndPaneEdits();
+    void pasteTakesOnlyText_data();
+    void pasteTakesOnlyText();
 
 private:
     MainWindow *main = nullptr;
@@ -916,6 +921,57 @@ void TestPaneEditing::randomMixOfSheetAndPaneEdits()
         QCOMPARE(readBack(paneText()), held(*main));
         QCOMPARE(main->tokenMap.size(), main->characters.size());
     }
+}
+
+using ClipboardFill = std::function<void(QClipboard *)>;
+Q_DECLARE_METATYPE(ClipboardFill)
+
+void TestPaneEditing::pasteTakesOnlyText_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<ClipboardFill>("fill");
+    QTest::addColumn<QString>("pasted");
+    const QList<QPair<const char *, ClipboardFill>> fills = {
+        {"cleared", [](QClipboard *clipboard) { clipboard->clear(); }},
+        {"empty data", [](QClipboard *clipboard) { clipboard->setMimeData(new QMimeData); }},
+        {"an image",
+         [](QClipboard *clipboard) {
+             auto *data = new QMimeData;
+             data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+             clipboard->setMimeData(data);
+         }},
+        {"empty text",
+         [](QClipboard *clipboard) {
+             auto *data = new QMimeData;
+             data->setText(QString());
+             clipboard->setMimeData(data);
+         }},
+        {"text", [](QClipboard *clipboard) { clipboard->setText(QStringLiteral("pasted")); }},
+    };
+    for (const char *editor : {"characterSheet", "openFileEdit"}) {
+        for (const auto &[name, fill] : fills) {
+            QTest::addRow("%s, %s", editor, name)
+                << QString::fromLatin1(editor) << fill
+                << QString::fromLatin1(qstrcmp(name, "text") == 0 ? "pasted" : "");
+        }
+    }
+}
+
+// Ctrl+V in either text pane pastes text, and nothing but text: whatever
+// else the clipboard holds, the typed text stays as it is.
+void TestPaneEditing::pasteTakesOnlyText()
+{
+    QFETCH(QString, editor);
+    QFETCH(ClipboardFill, fill);
+    QFETCH(QString, pasted);
+    FIND_CHILD(QPlainTextEdit, edit, main, editor);
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, QStringLiteral("typed "));
+    const QString before = edit->toPlainText();
+    fill(QGuiApplication::clipboard());
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->toPlainText(), before + pasted);
 }
 
 QTEST_MAIN(TestPaneEditing)

@@ -3,17 +3,23 @@
 #include "familytree/charactertoken.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "support/generatedfile.h"
 #include "support/testsupport.h"
 #include "support/treefixture.h"
 #include "support/windowsnapshot.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using TestSupport::retype;
@@ -34,6 +40,8 @@ private slots:
     void selectedCharacterIsEdited();
     void selectingShowsBoxesAndTraits();
     void addCharacterMakesTheNewOneActive();
+    void paneFollowsTheActiveCharacter_data();
+    void paneFollowsTheActiveCharacter();
 
 private:
     MainWindow *window = nullptr;
@@ -250,6 +258,79 @@ void TestSelection::addCharacterMakesTheNewOneActive()
     retype(ui->bdayField, "1080");
     QCOMPARE(dora->birth, QStringLiteral("1080"));
     QCOMPARE(aldo->birth, QStringLiteral("1050.1.1"));
+}
+
+void TestSelection::paneFollowsTheActiveCharacter_data()
+{
+    QTest::addColumn<bool>("leftAtEnd");
+    QTest::newRow("pane left at the top") << false;
+    QTest::newRow("pane left at the end") << true;
+}
+
+// Selecting a character from the tree, editing it in the sheet, undoing and
+// redoing the edit each bring its block into the pane's view, wherever the
+// user left the pane.
+void TestSelection::paneFollowsTheActiveCharacter()
+{
+    QFETCH(bool, leftAtEnd);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.txt");
+    QRandomGenerator random(7);
+    GeneratedFile::Shape shape;
+    shape.characters = 300;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(GeneratedFile::encode(GeneratedFile::text(shape, random, 5000), shape));
+    file.close();
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TestSupport::DialogQueue dialogs;
+    // The characters made at the start are not saved.
+    dialogs.answer({TestSupport::press(QMessageBox::No), TestSupport::chooseFile(path)});
+    ui->actionOpen_Characters->trigger();
+    QCOMPARE(window->characters.size(), 300);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QPlainTextEdit *pane = ui->characterSheet;
+    Character *middle = window->characters.at(150);
+    const auto leavePane = [&] {
+        QScrollBar *bar = pane->verticalScrollBar();
+        bar->setValue(leftAtEnd ? bar->maximum() : 0);
+    };
+    // Whether some of the active block (the marked text) is in the pane's
+    // viewport.
+    const auto activeBlockShown = [&] {
+        const QList<QTextEdit::ExtraSelection> marks = pane->extraSelections();
+        if (marks.size() != 1)
+            return false;
+        const int top = pane->cursorForPosition(QPoint(0, 0)).position();
+        const int bottom =
+            pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1)).position();
+        return marks.first().cursor.selectionStart() <= bottom &&
+               marks.first().cursor.selectionEnd() >= top;
+    };
+    leavePane();
+    clickToken(middle);
+    QCOMPARE(window->activeCharacter(), middle);
+    QVERIFY(activeBlockShown());
+
+    leavePane();
+    ui->nameField->setFocus();
+    ui->nameField->end(false);
+    QTest::keyClicks(ui->nameField, " the Younger");
+    QVERIFY(middle->name.endsWith(" the Younger"));
+    QVERIFY(activeBlockShown());
+
+    leavePane();
+    ui->actionUndo->trigger();
+    QVERIFY(!middle->name.endsWith(" the Younger"));
+    QCOMPARE(window->activeCharacter(), middle);
+    QVERIFY(activeBlockShown());
+
+    leavePane();
+    ui->actionRedo->trigger();
+    QVERIFY(middle->name.endsWith(" the Younger"));
+    QVERIFY(activeBlockShown());
 }
 
 QTEST_MAIN(TestSelection)

@@ -275,7 +275,7 @@ void MainWindow::restore(const CharacterSide &side)
     qDeleteAll(doomed);
     activeId = CharacterRegistry::find(characterMap, side.active) ? side.active : QString();
     updateAllCharacterText();
-    scrollSheetToEnd();
+    scrollPaneToActive();
     showActiveCharacter();
     refreshActiveMarks();
 }
@@ -312,6 +312,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
     }
     activeId = CharacterRegistry::find(characterMap, side.active) ? side.active : QString();
     updateAllCharacterText();
+    scrollPaneToActive();
     showActiveCharacter();
     refreshActiveMarks();
     updateCharactersTitle();

@@ -104,7 +104,7 @@ void MainWindow::rewriteSheetFor(const Character *record)
 {
     markChanged(record);
     updateAllCharacterText();
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::showInSheet(const Character &record)
@@ -256,7 +256,7 @@ void MainWindow::refreshDna(Character *record)
         record->dna = ::scriptId(*record);
         ui->dnaField->setText(record->dna);
     }
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::on_dna_checkBox_checkStateChanged(Qt::CheckState state)
@@ -334,7 +334,7 @@ void MainWindow::on_traitButton_clicked()
     markChanged(active);
     updateAllCharacterText();
     ui->characterSheet->ensureCursorVisible();
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::on_addCharacter_clicked()
@@ -430,7 +430,7 @@ void MainWindow::on_actionToggle_Death_date_field_toggled(bool checked)
         ui->deathday->show();
         ui->deathdayField->show();
     }
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
@@ -457,5 +457,5 @@ void MainWindow::on_actionToggle_DNA_field_toggled(bool checked)
         ui->dnaField->show();
         ui->dna_checkBox->show();
     }
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }

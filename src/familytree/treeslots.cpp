@@ -198,7 +198,7 @@ void MainWindow::removeCharacter(const QString &characterId)
     updateAllCharacterText();
     showActiveCharacter();
     refreshActiveMarks();
-    scrollSheetToEnd();
+    scrollPaneToActive();
 }
 
 void MainWindow::removeSelectedCharacters()

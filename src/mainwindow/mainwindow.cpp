@@ -267,6 +267,12 @@ void MainWindow::selectCharacter(const QString &id)
 {
     if (!CharacterRegistry::find(characterMap, id))
         return;
+    makeActive(id);
+    scrollPaneToActive();
+}
+
+void MainWindow::makeActive(const QString &id)
+{
     activeId = id;
     showActiveCharacter();
     refreshActiveMarks();
@@ -357,8 +363,9 @@ void MainWindow::paneCursorMoved()
     if (writingPane || !sheetInSync || paneEditsPending())
         return;
     const Character *under = scriptText.characterAt(ui->characterSheet->textCursor().position());
+    // The block is where the user put the cursor: the view stays.
     if (under && under != activeCharacter())
-        selectCharacter(under->id);
+        makeActive(under->id);
 }
 
 QString MainWindow::scriptId(const Character &character) const
@@ -424,7 +431,7 @@ void MainWindow::showCharacterBlock(const QString &id)
     if (start < 0)
         return;
     // Coming from the end, the view stops with the block at its top.
-    scrollSheetToEnd();
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
     QTextCursor cursor(pane->document());
     cursor.setPosition(int(start));
     pane->setTextCursor(cursor);
@@ -484,8 +491,9 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     // The text cursor stays at the start unless something moved it. The view
-    // is left alone: every caller of the block-wise path scrolls to the end,
-    // and jumping to the top first would repaint the whole pane for nothing.
+    // is left alone: every caller of the block-wise path scrolls to the
+    // active block, and jumping to the top first would repaint the whole
+    // pane for nothing.
     if (applyingPane)
         return; // the user is typing there: the cursor and the view stay
     if (pane->textCursor().position() != 0 || pane->textCursor().hasSelection())
@@ -493,10 +501,36 @@ void MainWindow::writeSheetText(const ScriptText::Update &update)
     pane->horizontalScrollBar()->setValue(0);
 }
 
-void MainWindow::scrollSheetToEnd()
+void MainWindow::scrollPaneToActive()
 {
-    QScrollBar *bar = ui->characterSheet->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    QPlainTextEdit *pane = ui->characterSheet;
+    QScrollBar *bar = pane->verticalScrollBar();
+    const Character *active = activeCharacter();
+    if (!active) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    // Typed text not read yet leaves the block's offsets behind: the view
+    // stays where the user typed.
+    if (!sheetInSync || paneEditsPending())
+        return;
+    QTextDocument *document = pane->document();
+    const QPair<int, int> span = scriptText.spanOf(active);
+    if (span.first < 0 || span.first + span.second >= document->characterCount())
+        return;
+    // The last block (a character just added) keeps the view at the end,
+    // as it grows.
+    if (span.first + span.second >= document->characterCount() - 1) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    // The scroll bar counts visual lines, as the blocks' line numbers do.
+    const QTextBlock first = document->findBlock(span.first);
+    const QTextBlock last = document->findBlock(span.first + qMax(0, span.second - 1));
+    const int top = first.firstLineNumber();
+    const int bottom = last.firstLineNumber() + qMax(1, last.lineCount());
+    if (top >= bar->value() + bar->pageStep() || bottom <= bar->value())
+        bar->setValue(top);
 }
 
 // Empties the registry and the family tree. The scene's tokens and lines go

@@ -75,7 +75,8 @@ public:
     // tree or in the script pane) or added, else the last record; null when
     // there is none.
     Character *activeCharacter() const;
-    // Makes the character active and shows it in the sheet; changes no record.
+    // Makes the character active and shows it in the sheet and its block in
+    // the script pane; changes no record.
     void selectCharacter(const QString &id);
     // Removes the character with its token and lines, and every father,
     // mother and spouse link to it from the others.
@@ -126,7 +127,11 @@ private slots:
     void on_actionArrange_Tree_triggered();
 
 private:
-    void scrollSheetToEnd();
+    // Scrolls the script pane to the active character's block unless some
+    // of it is in view (to the end when there is none).
+    void scrollPaneToActive();
+    // As selectCharacter(), leaving the pane's view where it is.
+    void makeActive(const QString &id);
     void clearSheet();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -169,8 +174,8 @@ private:
 
     // The next updateAllCharacterText() need only rebuild what this record
     // touches; without any mark it rebuilds everything. Only for callers that
-    // scroll the pane to its end afterwards: the block-wise rewrite does not
-    // reset the view to the top as a full rewrite does.
+    // scroll the pane to the active block afterwards: the block-wise rewrite
+    // does not reset the view to the top as a full rewrite does.
     void markChanged(const Character *record)
     {
         changedRecords.insert(record);
@@ -222,7 +227,7 @@ private:
     void listenForTraitRemoval();
     // False when the change was not made.
     bool changeTrait(const QString &key, bool added);
-    // Rewrites the text after a change of record and scrolls to the end.
+    // Rewrites the text after a change of record and scrolls to its block.
     void rewriteSheetFor(const Character *record);
 
     CharacterFileWriter::Layout charactersLayout;

@@ -6,6 +6,7 @@
 #include "mainwindow/sheetlayout.h"
 
 #include <QEvent>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -93,15 +94,63 @@ void PaneDocument::followWidth(QPlainTextEdit *pane)
         setWidthThroughStandIn(pane, document);
 }
 
-// What the thread and its owner share: the text once it comes, and whether
-// the owner still wants the document.
+// What the thread and its owner share: the bytes once they come, whether
+// the owner still wants the document, and the decoded slices of text on
+// their way to it. The thread makes plain text only: the document, its
+// layout and the fonts that laying it out loads belong to the GUI thread,
+// which takes the slices in between its other events (see takeSlice()) and
+// whatever is left when the document is asked for.
 struct PaneDocument::Filling
 {
     std::promise<std::optional<QByteArray>> bytes;
     std::atomic<bool> given{false};
     std::atomic<bool> stopped{false};
-    bool filled = false;
+
+    QMutex mutex;
+    QList<QString> slices; // decoded, not in the document yet
+    bool queued = false;   // a call to take them is on its way
+    // Set by the thread as it ends: the whole text was decoded.
+    std::atomic<bool> complete{false};
+
+    // On the GUI thread: puts the next slice into document; false when
+    // there was none.
+    bool takeSlice(QTextDocument *document);
+    // From the thread, under the mutex: has the slices taken into document
+    // one per turn of the event loop, so that the window's other events
+    // come in between.
+    static void queueTaking(QTextDocument *document, const std::shared_ptr<Filling> &filling);
 };
+
+bool PaneDocument::Filling::takeSlice(QTextDocument *document)
+{
+    QString slice;
+    {
+        const QMutexLocker lock(&mutex);
+        if (slices.isEmpty())
+            return false;
+        slice = slices.takeFirst();
+    }
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(slice);
+    return true;
+}
+
+void PaneDocument::Filling::queueTaking(QTextDocument *document,
+                                        const std::shared_ptr<Filling> &filling)
+{
+    QMetaObject::invokeMethod(
+        document,
+        [document, filling] {
+            filling->takeSlice(document);
+            const QMutexLocker lock(&filling->mutex);
+            if (filling->slices.isEmpty())
+                filling->queued = false;
+            else
+                queueTaking(document, filling);
+        },
+        Qt::QueuedConnection);
+}
 
 namespace {
 
@@ -135,7 +184,7 @@ bool breaksBlock(QChar c)
 }
 
 // Text goes into the document in slices that end at a line break, so that
-// a stop is heard soon.
+// a stop is heard soon and no slice holds up the window for long.
 constexpr qsizetype sliceLength = 256 * 1024;
 
 } // namespace
@@ -158,12 +207,12 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane)
         new WidthFollower(pane);
     // Colours nothing until it is shown (see ScriptHighlighter::holdOff).
     (new ScriptHighlighter(made))->holdOff();
-    // Made here, not on the thread, where the document may not have children.
-    made->rootFrame();
 
-    QThread *main = QThread::currentThread();
-    worker.reset(QThread::create([made, main, filling = filling] {
+    made->setUndoRedoEnabled(false);
+
+    worker.reset(QThread::create([made, filling = filling] {
         const std::optional<QByteArray> given = filling->bytes.get_future().get();
+        bool complete = false;
         if (given && !filling->stopped) {
             // Slices of the file's own text, each decoded on its own: a cut
             // after a line feed splits no character (insertText() takes CR
@@ -171,25 +220,24 @@ PaneDocument::PaneDocument(QPlainTextEdit *pane)
             const QByteArray &bytes = *given;
             const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
             const qsizetype end = charactersEnd(bytes, start);
-            made->setUndoRedoEnabled(false);
-            QTextCursor cursor(made);
-            for (qsizetype from = start; from < end && !filling->stopped;) {
+            qsizetype from = start;
+            while (from < end && !filling->stopped) {
                 qsizetype to = std::min(end, from + sliceLength);
                 if (to < end) {
                     const qsizetype lineEnd = bytes.indexOf('\n', to);
                     to = lineEnd < 0 || lineEnd >= end ? end : lineEnd + 1;
                 }
-                cursor.movePosition(QTextCursor::End);
-                cursor.insertText(QString::fromUtf8(bytes.constData() + from, to - from));
+                QString slice = QString::fromUtf8(bytes.constData() + from, to - from);
                 from = to;
+                const QMutexLocker lock(&filling->mutex);
+                filling->slices.append(std::move(slice));
+                if (!std::exchange(filling->queued, true))
+                    Filling::queueTaking(made, filling);
             }
-            made->setUndoRedoEnabled(true);
-            made->setModified(false);
-            filling->filled = !filling->stopped;
+            complete = from >= end && !filling->stopped;
         }
-        made->moveToThread(main);
+        filling->complete = complete;
     }));
-    made->moveToThread(worker.get());
     worker->start();
 }
 
@@ -215,8 +263,17 @@ bool PaneDocument::finish()
     if (!finished) {
         worker->wait();
         finished = true;
+        if (filling->complete && !filling->stopped && document) {
+            while (filling->takeSlice(document))
+                ;
+            document->setUndoRedoEnabled(true);
+            document->setModified(false);
+            filled = true;
+        }
+        const QMutexLocker lock(&filling->mutex);
+        filling->slices.clear();
     }
-    return filling->filled;
+    return filled;
 }
 
 bool PaneDocument::holds(const ScriptText &script)
@@ -241,7 +298,7 @@ bool PaneDocument::holds(const ScriptText &script)
             qsizetype to = from;
             while (to < part.size() && !breaksBlock(part.at(to)))
                 ++to;
-            const QStringView piece = part.mid(from, to - from);
+            const QStringView piece = QStringView(part).mid(from, to - from);
             if (line.size() - at < piece.size() || QStringView(line).mid(at, piece.size()) != piece)
                 return false;
             at += piece.size();

@@ -12,9 +12,11 @@ class QTextDocument;
 class QThread;
 
 // A document for the script pane, shaped as the pane's own (font, text
-// options, margin, layout) and filled on a thread of its own while the
-// window does other work; the pane then takes it without laying out every
-// line again.
+// options, margin, layout) and filled while the window does other work; the
+// pane then takes it without laying out every line again. A thread of its
+// own decodes the file into slices of plain text; the document takes them
+// on the GUI thread, one slice per turn of the event loop, since a
+// document's layout and the fonts it loads belong to that thread.
 //
 // QPlainTextEdit::setDocument() lays the whole document out anew, giving
 // every line a text layout of its own (tens of megabytes and seconds for a
@@ -27,8 +29,8 @@ class QThread;
 class PaneDocument
 {
 public:
-    // Makes a new document and a thread that fills it once fill() hands
-    // it the text.
+    // Makes a new document and a thread that decodes the text for it once
+    // fill() hands it the bytes.
     explicit PaneDocument(QPlainTextEdit *pane);
     // Stops the filling, and deletes the document unless it was taken.
     ~PaneDocument();
@@ -43,17 +45,17 @@ public:
     // is to show is for the caller to compare (see holds()).
     //
     // The thread decodes the bytes a slice at a time: held while the
-    // document fills, they take half the memory of the decoded text, which
-    // can then go as soon as the file is parsed.
+    // document fills, they take half the memory of the decoded text.
     void fill(QByteArray fileBytes);
-    // Waits until the document is filled; then whether it was (false when
-    // fill() was never called or the filling stopped).
+    // On the GUI thread: waits until the text is decoded and puts what is
+    // left of it into the document; then whether the document holds all of
+    // it (false when fill() was never called or the filling stopped).
     bool finish();
     // After finish(): whether the document holds what setPlainText() of the
     // script's text would give it, block for block.
     bool holds(const ScriptText &script);
-    // After finish(): the document, now of this thread, for the caller to
-    // own. Null when taken already.
+    // After finish(): the document, for the caller to own. Null when taken
+    // already.
     QTextDocument *take();
 
     // Shows a document taken from here in the pane, in place of the one it
@@ -69,4 +71,5 @@ private:
     std::unique_ptr<QThread> worker;
     std::shared_ptr<Filling> filling;
     bool finished = false;
+    bool filled = false;
 };

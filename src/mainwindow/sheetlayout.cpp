@@ -14,6 +14,14 @@ namespace {
 // A change of up to this many blocks is laid out at once.
 constexpr int laidOutAtOnce = 64;
 
+// A line longer than this wraps anywhere: wrapping at word boundaries looks
+// for the end of a long word again for every line it fills, in time growing
+// with the square of the word's length.
+constexpr int longLineLength = 5000;
+// Of a longer line only the start is laid out, and shown; the document
+// keeps the whole text (what is copied, read back and saved).
+constexpr int shownLength = 50000;
+
 } // namespace
 
 SheetLayout::SheetLayout(QTextDocument *document)
@@ -137,7 +145,14 @@ void SheetLayout::layOut(const QTextBlock &block)
     const qreal margin = document->documentMargin();
     QTextLayout *layout = block.layout();
     const QTextOption option = document->defaultTextOption();
-    layout->setTextOption(option);
+    const bool longLine = block.length() > longLineLength;
+    if (longLine && option.wrapMode() != QTextOption::NoWrap) {
+        QTextOption anywhere = option;
+        anywhere.setWrapMode(QTextOption::WrapAnywhere);
+        layout->setTextOption(anywhere);
+    } else {
+        layout->setTextOption(option);
+    }
 
     int extraMargin = 0;
     if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators) {
@@ -154,12 +169,17 @@ void SheetLayout::layOut(const QTextBlock &block)
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
-        line.setLineWidth(available);
+        if (longLine && option.wrapMode() == QTextOption::NoWrap)
+            line.setNumColumns(shownLength);
+        else
+            line.setLineWidth(available);
         line.setPosition(QPointF(margin, height));
         height += line.height();
         if (line.leading() < 0)
             height += qCeil(line.leading());
         width = qMax(width, line.naturalTextWidth() + 2 * margin);
+        if (longLine && line.textStart() + line.textLength() >= shownLength)
+            break;
     }
     layout->endLayout();
 

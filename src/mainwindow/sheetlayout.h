@@ -25,6 +25,10 @@ class QPlainTextEdit;
 // is looked for again only when a shrinking line could change the scroll
 // range: without wrapping, or when the widest line is wider than the text
 // width (a word too long to wrap).
+//
+// A very long line (one long value) wraps anywhere, and only its start is
+// laid out and shown, so that no line takes longer than a frame or so to lay
+// out however long it is; the document holds the whole line.
 class SheetLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "mainwindow/ui_mainwindow.h"
 
+#include "documents/pasteguardededit.h"
 #include "mainwindow/problemspanel.h"
 #include "mainwindow/slotsbyname.h"
 
@@ -121,7 +122,7 @@ QLineEdit *makeField(QWidget *parent, const char *objectName)
 
 QPlainTextEdit *makePane(QWidget *parent, const char *objectName)
 {
-    auto *pane = new QPlainTextEdit(parent);
+    auto *pane = new PasteGuardedEdit(parent);
     pane->setObjectName(QString::fromLatin1(objectName));
     QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     pane->setSizePolicy(policy);
