@@ -1,5 +1,7 @@
 #include "support/generatedfile.h"
 
+#include "documents/textencoding.h"
+
 #include <QRandomGenerator>
 
 #include <QStringDecoder>
@@ -27,6 +29,8 @@ QString name(Encoding encoding)
         return QStringLiteral("UTF-8");
     case Encoding::Utf8WithByteOrderMark:
         return QStringLiteral("UTF-8 with byte-order mark");
+    case Encoding::Windows1252:
+        return QStringLiteral("Windows-1252");
     }
     return QString();
 }
@@ -60,6 +64,10 @@ QString text(const Shape &shape, QRandomGenerator &random, int firstId)
         QStringLiteral("Tove"),
     };
     QString text;
+    // A file in Windows-1252 holds a byte that UTF-8 has not, or it would be
+    // read as UTF-8.
+    if (shape.encoding == Encoding::Windows1252)
+        text += QStringLiteral("# Hervé\n");
     if (random.bounded(3) == 0)
         text += QStringLiteral("# %1 characters\n\n").arg(shape.characters);
     for (int i = 0; i < shape.characters; ++i) {
@@ -117,6 +125,9 @@ QByteArray encode(const QString &text, const Shape &shape)
         return lines.toUtf8();
     case Encoding::Utf8WithByteOrderMark:
         return byteOrderMark + lines.toUtf8();
+    case Encoding::Windows1252:
+        // Every name the files hold is in Windows-1252.
+        return TextEncoding::toWindows1252(lines);
     }
     return QByteArray();
 }
@@ -134,11 +145,22 @@ QString decode(const QByteArray &bytes, const Shape &shape)
             return QString();
         body.remove(0, byteOrderMark.size());
         break;
+    case Encoding::Windows1252:
+        break;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(body);
-    if (decoder.hasError())
-        return QString();
+    QString text;
+    if (shape.encoding == Encoding::Windows1252) {
+        // Saved in Windows-1252 still: the bytes of any name beyond ASCII
+        // make it not UTF-8.
+        if (body.startsWith(byteOrderMark))
+            return QString();
+        text = TextEncoding::fromWindows1252(body);
+    } else {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder(body);
+        if (decoder.hasError())
+            return QString();
+    }
     const qsizetype lineFeeds = text.count(QLatin1Char('\n'));
     const qsizetype crlfs = text.count(QLatin1String("\r\n"));
     if (crlfs != (shape.crlf ? lineFeeds : 0))

@@ -11,8 +11,9 @@ class QRandomGenerator;
 namespace GeneratedFile {
 
 // A new encoding goes here, in encode() and decode(), and in name().
-enum class Encoding { Utf8, Utf8WithByteOrderMark };
-inline constexpr Encoding encodings[] = {Encoding::Utf8, Encoding::Utf8WithByteOrderMark};
+enum class Encoding { Utf8, Utf8WithByteOrderMark, Windows1252 };
+inline constexpr Encoding encodings[] = {Encoding::Utf8, Encoding::Utf8WithByteOrderMark,
+                                         Encoding::Windows1252};
 
 struct Shape
 {
