@@ -6,6 +6,7 @@
 #include "characters/sheetfields.h"
 #include "characters/singlelinevalidator.h"
 #include "checks/problemlistmodel.h"
+#include "documents/diskwatch.h"
 #include "documents/openingprogress.h"
 #include "familytree/tokensignals.h"
 #include "familytree/treeviewcontroller.h"
@@ -180,6 +181,11 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::paneCursorMoved);
     new QuickClicks(ui->characterSheet);
 
+    documentWatch = new DiskWatch(this);
+    connect(documentWatch, &DiskWatch::changed, this, &MainWindow::documentChangedOnDisk);
+    charactersWatch = new DiskWatch(this);
+    connect(charactersWatch, &DiskWatch::changed, this, &MainWindow::charactersChangedOnDisk);
+
     problemModel = new ProblemListModel(characterMap, this);
     ui->problemsPanel->setModel(problemModel);
     connect(ui->problemsPanel, &ProblemsPanel::problemActivated, this,
@@ -220,13 +226,13 @@ MainWindow::MainWindow(QWidget *parent)
     ui->familyTreeView->addAction(removeSelected);
     connect(removeSelected, &QAction::triggered, this, &MainWindow::removeSelectedCharacters);
 
-    auto *treeView = new TreeViewController(
+    treeView = new TreeViewController(
         ui->familyTreeView,
         [this](const QString &text) { return familyTree.findTokens(characters, text); }, this);
     treeView->setArrangeAction(ui->actionArrange_Tree);
     treeView->setTreeBounds([this] { return familyTree.bounds(); });
     treeView->setTreeExtent([this] { return familyTree.extent(); });
-    familyTree.extentGrown = [treeView] { treeView->extentGrew(); };
+    familyTree.extentGrown = [this] { treeView->extentGrew(); };
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
 }
@@ -524,6 +530,7 @@ void MainWindow::resetCharacterSheet()
     charactersFile.clear();
     charactersLayout = {};
     charactersFingerprint.reset();
+    watchCharacters();
     setCharactersModified(false);
     updateCharactersTitle();
 }

@@ -29,7 +29,8 @@ struct Arranged;
 }
 class ProblemListModel;
 class QCloseEvent;
-class QFileSystemWatcher;
+class DiskWatch;
+class TreeViewController;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QTimer;
@@ -220,6 +221,13 @@ private:
     CharacterFileWriter::Layout charactersLayout;
     // The character file as last read or written, to tell a change from outside.
     std::optional<FileFingerprint> charactersFingerprint;
+    // The character file, watched for changes from outside.
+    DiskWatch *charactersWatch = nullptr;
+    void watchCharacters();
+    void unwatchCharacters();
+    // Offers to reload the character file another program changed.
+    void charactersChangedOnDisk(const FileFingerprint &now);
+    TreeViewController *treeView = nullptr;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();
     // Asks whether to save changed characters first (and before that,
@@ -233,7 +241,8 @@ private:
     // Replaces the characters with the file's (or adds them, importing);
     // false, after telling the user why and with nothing changed, when the
     // file cannot be read.
-    bool openCharacterFile(const QString &path, bool importing);
+    // reloading: the same file again, after it changed on disk.
+    bool openCharacterFile(const QString &path, bool importing, bool reloading = false);
     // Takes the file's records and positions, leaving it without them.
     // arranged: the layout of the file's characters without a saved place,
     // when it was made ahead (see arrangedBelowTree).
@@ -323,23 +332,12 @@ private:
     QString documentText() const;
     // Ties the document to path, whose content is now as fingerprint says.
     void tieDocument(const QString &path, const FileFingerprint &fingerprint);
-    void watchDocument();
-    // Starts a check of the file after the watcher saw it change.
-    void documentChangedOnDisk();
-    void checkDocumentOnDisk();
-    // Ends what a document command started by setting documentBusy.
-    void documentCommandEnded(bool wasBusy);
+    // Asks whether to reload the file another program changed.
+    void documentChangedOnDisk(const FileFingerprint &now);
 
-    // The file as it was when opened or last saved.
-    FileFingerprint documentOnDisk;
-    QFileSystemWatcher *documentWatcher = nullptr;
-    // Set while a document command runs, so that a change seen meanwhile is
-    // looked at afterwards.
-    bool documentBusy = false;
-    bool documentCheckPending = false;
+    // The document's file as it was when opened or last saved, watched.
+    DiskWatch *documentWatch = nullptr;
     int documentWrapMode = -1; // the pane's QPlainTextEdit::LineWrapMode from the form
-    // The change on disk the user chose not to reload, asked about once.
-    FileFingerprint declinedChange;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
