@@ -553,16 +553,11 @@ void TestCharacterFiles::openFitsTheTree()
     for (const CharacterToken *token : std::as_const(w.main->tokenMap))
         tokens |= token->sceneBoundingRect();
     QVERIFY(tokens.width() > view->viewport()->width()); // too wide at full size
-    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
-    QVERIFY2(shown.contains(tokens), qPrintable(QString("%1 %2 %3 %4 in %5 %6 %7 %8")
-                                                    .arg(tokens.x())
-                                                    .arg(tokens.y())
-                                                    .arg(tokens.width())
-                                                    .arg(tokens.height())
-                                                    .arg(shown.x())
-                                                    .arg(shown.y())
-                                                    .arg(shown.width())
-                                                    .arg(shown.height())));
+    const auto shown = [view] { return view->mapToScene(view->viewport()->rect()).boundingRect(); };
+    // All of it in sight, and as large as the view allows: its width fills
+    // the view but for the margin.
+    QTRY_VERIFY(shown().contains(tokens) && shown().width() < tokens.width() + 100);
+    QVERIFY(view->transform().m11() > 0.1);
 }
 
 void TestCharacterFiles::editChangesOnlyItsBlock()

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -380,9 +381,18 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing, bool rel
         history.stack().setClean();
         updateCharactersTitle();
         watchCharacters();
-        treeView->fitToView();
+        fitTreeToView();
     }
     return true;
+}
+
+void MainWindow::fitTreeToView()
+{
+    // A view on a page not shown yet has not been given its size; it is
+    // fitted once shown and laid out.
+    treeFitPending = !ui->familyTreeView->isVisible();
+    if (!treeFitPending)
+        treeView->fitToView();
 }
 
 void MainWindow::watchCharacters()

@@ -235,6 +235,13 @@ MainWindow::MainWindow(QWidget *parent)
     familyTree.extentGrown = [this] { treeView->extentGrew(); };
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] {
+        if (!treeFitPending || !ui->familyTreeView->isVisible())
+            return;
+        treeFitPending = false;
+        // After the page's layout, which is posted, has given the view its size.
+        QMetaObject::invokeMethod(treeView, &TreeViewController::fitToView, Qt::QueuedConnection);
+    });
 }
 
 MainWindow::~MainWindow()

@@ -228,6 +228,9 @@ private:
     // Offers to reload the character file another program changed.
     void charactersChangedOnDisk(const FileFingerprint &now);
     TreeViewController *treeView = nullptr;
+    // Fits the tree to the view, now or when the view is next shown.
+    void fitTreeToView();
+    bool treeFitPending = false;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();
     // Asks whether to save changed characters first (and before that,
