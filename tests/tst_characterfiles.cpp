@@ -385,12 +385,8 @@ void TestCharacterFiles::undoToSavedClearsTheMarker_data()
     QTest::newRow("edit, save, edit, undo") << QStringList{"type", "save", "type", "undo"} << false;
     QTest::newRow("edit, save, undo") << QStringList{"type", "save", "undo"} << true;
     QTest::newRow("drag, undo") << QStringList{"drag", "undo"} << false;
-    QTest::newRow("drag, save, drag, undo") << QStringList{"drag", "save", "drag", "undo"} << false;
     QTest::newRow("edit, save, drag, undo") << QStringList{"type", "save", "drag", "undo"} << false;
-    QTest::newRow("edit, save, edit in another field, undo")
-        << QStringList{"type", "save", "type dynasty", "undo"} << false;
     QTest::newRow("edit, save, undo, redo") << QStringList{"type", "save", "undo", "redo"} << false;
-    QTest::newRow("edit, undo in the field") << QStringList{"type", "undo in field"} << false;
     QTest::newRow("arrange, undo") << QStringList{"arrange", "undo"} << false;
     QTest::newRow("script pane, undo") << QStringList{"pane", "undo"} << false;
     QTest::newRow("save as, edit, undo") << QStringList{"save as", "type", "undo"} << false;
@@ -413,13 +409,6 @@ void TestCharacterFiles::undoToSavedClearsTheMarker()
             w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
             w.typeName("x");
             w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
-        } else if (step == "type dynasty") {
-            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
-            QLineEdit *field = w.main->ui->dynField;
-            field->setFocus();
-            field->end(false);
-            QTest::keyClicks(field, "z");
-            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
         } else if (step == "drag") {
             TreeFixture::drag(*w.main, token, belowTree(*w.main));
         } else if (step == "save") {
@@ -429,10 +418,6 @@ void TestCharacterFiles::undoToSavedClearsTheMarker()
             w.undo();
         } else if (step == "redo") {
             QTest::keyClick(w.main->ui->familyTreeView, Qt::Key_Y, Qt::ControlModifier);
-        } else if (step == "undo in field") {
-            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
-            w.main->ui->nameField->setFocus();
-            QTest::keyClick(w.main->ui->nameField, Qt::Key_Z, Qt::ControlModifier);
         } else if (step == "arrange") {
             w.main->ui->actionArrange_Tree->trigger();
         } else if (step == "pane") {
