@@ -19,10 +19,7 @@ constexpr int settleMs = 100;
 
 DiskWatch::DiskWatch(QObject *parent)
     : QObject(parent)
-    , watcher(new QFileSystemWatcher(this))
-{
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, &DiskWatch::seen);
-}
+{}
 
 void DiskWatch::watch(const QString &path, const FileFingerprint &known)
 {
@@ -34,15 +31,21 @@ void DiskWatch::watch(const QString &path, const FileFingerprint &known)
 
 void DiskWatch::pause()
 {
-    if (!watcher->files().isEmpty())
+    if (watcher && !watcher->files().isEmpty())
         watcher->removePaths(watcher->files());
 }
 
 void DiskWatch::resume()
 {
     pause();
-    if (!watched.isEmpty() && QFileInfo(watched).isFile())
-        watcher->addPath(watched);
+    if (watched.isEmpty() || !QFileInfo(watched).isFile())
+        return;
+    // Made with the first file: a watcher takes a handle of the system's.
+    if (!watcher) {
+        watcher = new QFileSystemWatcher(this);
+        connect(watcher, &QFileSystemWatcher::fileChanged, this, &DiskWatch::seen);
+    }
+    watcher->addPath(watched);
 }
 
 DiskWatch::Busy::Busy(DiskWatch &watch)
