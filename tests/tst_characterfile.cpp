@@ -4,9 +4,14 @@
 #include "scriptfile/characterfilewriter.h"
 #include "scriptfile/charactersource.h"
 #include "scriptfile/scriptdocument.h"
+#include "scriptfile/tokenplaces.h"
 #include "support/workedexample.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -172,6 +177,12 @@ private slots:
     void notUtf8IsWindows1252();
     void keptAsWritten_data();
     void keptAsWritten();
+    void positionCommentChangesOnlyWhenItsTokenMoves_data();
+    void positionCommentChangesOnlyWhenItsTokenMoves();
+    void placesFileNamesEachTokenOnce();
+    void placesFileReadsWhatItWrites_data();
+    void placesFileReadsWhatItWrites();
+    void placesFileIsWrittenOnlyWhenItChanges();
 };
 
 void TestCharacterFile::readsFixture()
@@ -242,12 +253,18 @@ void TestCharacterFile::movedTokensKeepTreeAndComments()
     now.removeIf([](const QString &c) { return c.startsWith("# dynast: pos"); });
     QCOMPARE(now, kept);
 
+    // The blocks that had a comment have it in whole pixels; the one-line
+    // block, which had none, gets none and stays as it was.
     const CharacterFile reopened = CharacterFile::fromText(saved);
-    QCOMPARE(reopened.positions, moved);
-    // The one-line block got its comment on a line of its own, before the
-    // brace, in the file's line ending.
+    const QHash<QString, QPointF> whole = {{"930001", QPointF(-10, 20)},
+                                           {"normandy_3", QPointF(1e20, -123457)}};
+    QCOMPARE(reopened.positions, whole);
     QVERIFY(saved.contains("beauty_good_1\r\n\t1080.3.5 = { birth = yes } 1096.3.5 = { add_spouse "
-                           "= 930001 }\r\n\t# dynast: pos 40 0.1\r\n}\r\n"));
+                           "= 930001 }\r\n}\r\n"));
+    QString expected = original;
+    expected.replace("# dynast: pos 120 80", "# dynast: pos -10 20");
+    expected.replace("# dynast: pos 300.5 -42", "# dynast: pos 1e+20 -123457");
+    QCOMPARE(saved, expected);
 }
 
 void TestCharacterFile::editChangesOnlyItsBlock_data()
@@ -467,14 +484,18 @@ void TestCharacterFile::workedExampleUnchanged()
     QCOMPARE(CharacterFileWriter::fileText(registry.list, registry.map, {}, layout), workedExample);
 
     // Saved with positions, then opened: the same tree, the same people under
-    // the same script ids, the positions back, and a second save identical.
+    // the same script ids, the positions back from the places file, and a
+    // second save identical. The places never enter the file.
     const QHash<QString, QPointF> positions = {{"character_1", QPointF(0, 0)},
                                                {"artois_2", QPointF(150, 0)},
-                                               {"character_3", QPointF(75, 120)}};
+                                               {"character_3", QPointF(75.4, 119.6)}};
     const QString saved =
         CharacterFileWriter::fileText(registry.list, registry.map, positions, layout);
-    QVERIFY(saved.contains("\t1135.12.1 = { death = yes }\n\t# dynast: pos 0 0\n}\n\n"));
-    QCOMPARE(tree(saved), tree(workedExample));
+    QCOMPARE(saved, workedExample);
+    const QByteArray places =
+        TokenPlaces::bytes(TokenPlaces::outsideBlocks(registry.list, positions));
+    QCOMPARE(places, "# Dynast token places: id, x, y (tab-separated)\n"
+                     "normandy_1\t0\t0\nartois_2\t150\t0\ncharacter_3\t75\t120\n");
 
     const CharacterFile reopened = CharacterFile::fromText(saved);
     QVERIFY(reopened.ok());
@@ -484,12 +505,13 @@ void TestCharacterFile::workedExampleUnchanged()
     QCOMPARE(again.list.at(0)->dynasty, QStringLiteral("dynn_normandy"));
     QCOMPARE(again.list.at(2)->fatherId, QStringLiteral("normandy_1"));
     QCOMPARE(again.list.at(1)->traits, QStringList({"e_m_p_2", "beauty_good_1"}));
-    QCOMPARE(reopened.positions.value("normandy_1"), QPointF(0, 0));
-    QCOMPARE(reopened.positions.value("artois_2"), QPointF(150, 0));
-    QCOMPARE(reopened.positions.value("character_3"), QPointF(75, 120));
-    QCOMPARE(CharacterFileWriter::fileText(again.list, again.map, reopened.positions,
-                                           layoutOf(reopened)),
+    const QHash<QString, QPointF> placed = TokenPlaces::parse(places);
+    QCOMPARE(placed.value("normandy_1"), QPointF(0, 0));
+    QCOMPARE(placed.value("artois_2"), QPointF(150, 0));
+    QCOMPARE(placed.value("character_3"), QPointF(75, 120));
+    QCOMPARE(CharacterFileWriter::fileText(again.list, again.map, placed, layoutOf(reopened)),
              saved);
+    QCOMPARE(TokenPlaces::bytes(TokenPlaces::outsideBlocks(again.list, placed)), places);
 }
 
 void TestCharacterFile::sheetCharactersJoinAnOpenFile()
@@ -759,7 +781,7 @@ void TestCharacterFile::readingInPiecesGivesTheSame()
 // Letters outside ASCII take more than one byte in the file and, beyond the
 // basic plane, two code units in the text: the places of the brace and of
 // the position comment still fall where they are, saved unchanged, moved,
-// given a place for the first time or edited.
+// placed without a comment (none is added) or edited.
 void TestCharacterFile::textBeyondAsciiKeepsItsPlaces_data()
 {
     QTest::addColumn<QString>("text");
@@ -772,9 +794,11 @@ void TestCharacterFile::textBeyondAsciiKeepsItsPlaces_data()
     const QString moved = QStringLiteral("\t# dynast: pos 7 -3\n}\n");
     QTest::newRow("moved") << before + block + QStringLiteral("\t# dynast: pos 1 2\n}\n") + after
                            << before + block + moved + after << false;
-    QTest::newRow("placed for the first time") << before + block + QStringLiteral("}\n") + after
-                                               << before + block + moved + after << false;
-    QTest::newRow("CR LF") << crlf(before + block + QStringLiteral("}\n") + after)
+    QTest::newRow("placed without a comment")
+        << before + block + QStringLiteral("}\n") + after
+        << before + block + QStringLiteral("}\n") + after << false;
+    QTest::newRow("CR LF") << crlf(before + block + QStringLiteral("\t# dynast: pos 1 2\n}\n") +
+                                   after)
                            << crlf(before + block + moved + after) << false;
     QTest::newRow("renamed and moved")
         << before + block + QStringLiteral("\t# dynast: pos 1 2\n}\n") + after
@@ -940,6 +964,147 @@ void TestCharacterFile::keptAsWritten()
     QCOMPARE(
         CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
         expected);
+}
+
+// A position comment is the file's own line: it stays as written (a
+// fraction, a format of its own) while its token stands where it says, in
+// whole pixels, edited or not; moved, only that line changes.
+void TestCharacterFile::positionCommentChangesOnlyWhenItsTokenMoves_data()
+{
+    QTest::addColumn<QPointF>("token");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("comment"); // in the saved file
+    const QString asRead = QStringLiteral("# dynast: pos 283.9644525159771 0");
+    QTest::newRow("where it says") << QPointF(283.9644525159771, 0) << false << asRead;
+    QTest::newRow("under half a pixel away") << QPointF(284.4, -0.3) << false << asRead;
+    QTest::newRow("edited, where it says") << QPointF(284, 0) << true << asRead;
+    QTest::newRow("moved") << QPointF(300.6, -12.2) << false << "# dynast: pos 301 -12";
+    QTest::newRow("edited and moved") << QPointF(-5, 7) << true << "# dynast: pos -5 7";
+}
+
+void TestCharacterFile::positionCommentChangesOnlyWhenItsTokenMoves()
+{
+    QFETCH(QPointF, token);
+    QFETCH(bool, rename);
+    QFETCH(QString, comment);
+    const QString text =
+        QStringLiteral("a_1 = {\n\tname = Anna\n\t# dynast: pos 283.9644525159771 0\n"
+                       "}\nb_2 = { name = Bo }\n");
+    const CharacterFile file = CharacterFile::fromText(text);
+    Registry registry(file);
+    if (rename)
+        registry["a_1"].name = QStringLiteral("Anne");
+    const QHash<QString, QPointF> places = {{"a_1", token}, {"b_2", QPointF(10, 10)}};
+    QString expected = text;
+    expected.replace(QStringLiteral("# dynast: pos 283.9644525159771 0"), comment);
+    if (rename)
+        expected.replace(QStringLiteral("Anna"), QStringLiteral("Anne"));
+    QCOMPARE(CharacterFileWriter::fileText(registry.list, registry.map, places, layoutOf(file)),
+             expected);
+    // The token whose block has a comment is not in the places file.
+    QCOMPARE(TokenPlaces::outsideBlocks(registry.list, places),
+             (QList<TokenPlaces::Place>{{"b_2", QPointF(10, 10)}}));
+}
+
+// Each token of a saved file is listed under the id the reader gives its
+// character when the file is opened again, repeats and all; characters
+// made on the sheet under the script id their block is written with.
+void TestCharacterFile::placesFileNamesEachTokenOnce()
+{
+    const CharacterFile file =
+        CharacterFile::fromText(QStringLiteral("a = { name = A }\nb = { name = B }\n"
+                                               "a = { name = A2 }\na = { name = A3 }\n"));
+    Registry registry(file);
+    Character made;
+    made.id = QStringLiteral("character_9");
+    made.index = 9;
+    made.dynasty = QStringLiteral("dynn_b");
+    registry.add(made);
+    QHash<QString, QPointF> positions;
+    for (const Character *record : std::as_const(registry.list))
+        positions.insert(record->id, QPointF(positions.size() * 100, 0));
+    const QList<TokenPlaces::Place> places = TokenPlaces::outsideBlocks(registry.list, positions);
+    QStringList ids;
+    for (const TokenPlaces::Place &place : places)
+        ids << place.id;
+    QCOMPARE(ids, QStringList({"a", "b", "a#2", "a#3", "dynn_b_9"}));
+
+    const QString saved =
+        CharacterFileWriter::fileText(registry.list, registry.map, positions, layoutOf(file));
+    const CharacterFile reopened = CharacterFile::fromText(saved);
+    const QHash<QString, QPointF> read = TokenPlaces::parse(TokenPlaces::bytes(places));
+    for (qsizetype i = 0; i < reopened.characters.size(); ++i)
+        QCOMPARE(read.value(reopened.characters.at(i).id),
+                 positions.value(registry.list.at(i)->id));
+}
+
+void TestCharacterFile::placesFileReadsWhatItWrites_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("read"); // "id x y" sorted, joined by ", "
+    QTest::newRow("as written") << QByteArray("# header\na\t1\t-2\nb_3\t40\t0\n")
+                                << "a 1 -2, b_3 40 0";
+    QTest::newRow("CR LF, no last line end")
+        << QByteArray("# header\r\na\t1\t2\r\nb\t3\t4") << "a 1 2, b 3 4";
+    QTest::newRow("lines that do not read are skipped")
+        << QByteArray("a\t1\nb\tx\t2\n\t5\t5\nc\t1\t2\t3\nd\tinf\t0\ne\t7\t8\n") << "e 7 8";
+    QTest::newRow("a repeated id") << QByteArray("a\t1\t1\na#2\t2\t2\n") << "a 1 1, a#2 2 2";
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+void TestCharacterFile::placesFileReadsWhatItWrites()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, read);
+    const QHash<QString, QPointF> places = TokenPlaces::parse(bytes);
+    QStringList found;
+    QList<TokenPlaces::Place> list;
+    for (auto it = places.cbegin(); it != places.cend(); ++it) {
+        found << QStringLiteral("%1 %2 %3").arg(it.key()).arg(it.value().x()).arg(it.value().y());
+        list.append({it.key(), it.value()});
+    }
+    found.sort();
+    QCOMPARE(found.join(", "), read);
+    QCOMPARE(TokenPlaces::parse(TokenPlaces::bytes(list)), places);
+}
+
+// The places file lies in ".dynast" beside the character file; one that
+// holds the places already is left alone, one without places goes, and a
+// folder that cannot be made is a reason, not a crash.
+void TestCharacterFile::placesFileIsWrittenOnlyWhenItChanges()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString characters = dir.filePath("family.txt");
+    const QString places = dir.filePath(".dynast/family.txt.places");
+    QCOMPARE(TokenPlaces::pathFor(characters), places);
+    const QList<TokenPlaces::Place> list = {{"a", QPointF(1, 2)}, {"b", QPointF(-3, 4)}};
+
+    QCOMPARE(TokenPlaces::write(characters, list), QString());
+    QCOMPARE(TokenPlaces::read(characters),
+             (QHash<QString, QPointF>{{"a", QPointF(1, 2)}, {"b", QPointF(-3, 4)}}));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile file(places);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(TokenPlaces::write(characters, list), QString());
+    QCOMPARE(QFileInfo(places).lastModified(), old);
+
+    QCOMPARE(TokenPlaces::write(characters, {{"a", QPointF(5, 5)}}), QString());
+    QCOMPARE(TokenPlaces::read(characters), (QHash<QString, QPointF>{{"a", QPointF(5, 5)}}));
+    QCOMPARE(TokenPlaces::write(characters, {}), QString());
+    QVERIFY(!QFileInfo::exists(places));
+
+    // ".dynast" taken by a regular file.
+    const QString blocked = dir.filePath("blocked/family.txt");
+    QVERIFY(QDir(dir.path()).mkpath("blocked"));
+    QFile file(dir.filePath("blocked/.dynast"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(!TokenPlaces::write(blocked, list).isEmpty());
+    QVERIFY(TokenPlaces::read(blocked).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCharacterFile)

@@ -11,6 +11,7 @@
 #include "scriptfile/characterfile.h"
 #include "support/charactersummary.h"
 #include "support/generatedfile.h"
+#include "scriptfile/tokenplaces.h"
 #include "support/testsupport.h"
 #include "support/treefixture.h"
 
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsPathItem>
 #include <QGraphicsView>
 #include <QGroupBox>
@@ -32,6 +34,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -94,6 +97,32 @@ QByteArray windows1252File()
            "e\"\n\tfemale = yes\n\t# dynast: pos 200 0\n}\n";
 }
 
+// The file at path with its modification time set a day back, so that any
+// write to it shows.
+QDateTime backdated(const QString &path)
+{
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(old, QFileDevice::FileModificationTime))
+        return {};
+    return QFileInfo(path).lastModified();
+}
+
+QDateTime modified(const QString &path)
+{
+    return QFileInfo(path).lastModified();
+}
+
+// A place below every token, where a dragged token drops on none.
+QPointF belowTree(const MainWindow &window)
+{
+    QRectF tokens;
+    for (const CharacterToken *token : std::as_const(window.tokenMap))
+        tokens |= token->sceneBoundingRect();
+    return QPointF(tokens.left() + 0.4, tokens.bottom() + 150.6);
+}
+
 QStringList idsOf(const MainWindow &window)
 {
     QStringList ids;
@@ -112,6 +141,23 @@ struct Window
     }
 
     QString groupTitle() const { return main->ui->groupBox_2->title(); }
+    bool showTree()
+    {
+        frame.resize(1100, 800);
+        if (!QTest::qWaitForWindowExposed(&frame))
+            return false;
+        main->ui->tabWidget->setCurrentWidget(main->ui->tab_2);
+        return main->ui->familyTreeView->isVisible();
+    }
+    void save() { main->ui->actionSave_Characters->trigger(); }
+    // Ctrl+Z in the tree, which the window's shortcut takes when active.
+    void undo()
+    {
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        main->ui->familyTreeView->setFocus();
+        QTest::keyClick(main->ui->familyTreeView, Qt::Key_Z, Qt::ControlModifier);
+    }
     void open(const QString &path)
     {
         dialogs.answer({chooseFile(path)});
@@ -145,6 +191,16 @@ private slots:
     void initTestCase();
     void openShowsTheFile();
     void unchangedSaveKeepsEveryCharacter();
+    void saveWithoutEditWritesNoCharacters_data();
+    void saveWithoutEditWritesNoCharacters();
+    void movedTokenChangesOnlyItsComment();
+    void failedPlacesStillSaveTheCharacters();
+    void undoToSavedClearsTheMarker_data();
+    void undoToSavedClearsTheMarker();
+    void changeOnDiskWhileOpenIsOffered_data();
+    void changeOnDiskWhileOpenIsOffered();
+    void openFitsTheTree_data();
+    void openFitsTheTree();
     void editChangesOnlyItsBlock();
     void importAddsCharacters();
     void questionBeforeDroppingCharacters_data();
@@ -222,22 +278,291 @@ void TestCharacterFiles::unchangedSaveKeepsEveryCharacter()
         placed = w.main->tokenMap.value("930002")->pos();
     }
 
-    // Every byte stays but for the place of the token that had none.
-    const QByteArray original = contents(fixture);
-    QByteArray written = contents(saved);
-    const QByteArray comment = QString("\t# dynast: pos %1 %2\r\n") // the file uses CR LF
-                                   .arg(placed.x())
-                                   .arg(placed.y())
-                                   .toUtf8();
-    QVERIFY2(written.contains(comment), written.constData());
-    written.replace(comment, "");
-    QCOMPARE(written, original);
+    // Every byte stays; the place of the token whose block has no comment
+    // is kept beside the file, in whole pixels.
+    QCOMPARE(contents(saved), contents(fixture));
+    const QString places = tmp.filePath(".dynast/unchanged.txt.places");
+    QCOMPARE(contents(places),
+             QString("# Dynast token places: id, x, y (tab-separated)\n930002\t%1\t%2\n")
+                 .arg(qRound(placed.x()))
+                 .arg(qRound(placed.y()))
+                 .toUtf8());
 
     // Opened again, the tree is where it was.
     Window again;
     again.open(saved);
     QCOMPARE(idsOf(*again.main), QStringList({"930001", "930002", "normandy_3"}));
-    QCOMPARE(again.main->tokenMap.value("930002")->pos(), placed);
+    QCOMPARE(again.main->tokenMap.value("930002")->pos(), QPointF(placed.toPoint()));
+    QCOMPARE(again.main->tokenMap.value("930001")->pos(), QPointF(120, 80));
+}
+
+// Opened, looked at, arranged or with tokens dragged, or edited and the edit
+// undone, then saved: the file is what it was, byte for byte and with its
+// modification time; the places go to the places file.
+void TestCharacterFiles::saveWithoutEditWritesNoCharacters_data()
+{
+    QTest::addColumn<bool>("withComments"); // the fixture, else a family without any
+    QTest::addColumn<QString>("done");
+    QTest::newRow("opened") << true << "";
+    QTest::newRow("arranged") << false << "arrange";
+    QTest::newRow("token dragged") << false << "drag";
+    QTest::newRow("token without a comment dragged") << true << "drag";
+    QTest::newRow("edited and undone") << true << "edit, undo";
+}
+
+void TestCharacterFiles::saveWithoutEditWritesNoCharacters()
+{
+    QFETCH(bool, withComments);
+    QFETCH(QString, done);
+    const QString path = tmp.filePath("as it was.txt");
+    const QString places = tmp.filePath(".dynast/as it was.txt.places");
+    QFile::remove(places);
+    const QByteArray original = withComments ? contents(fixture) : familyWithoutPlaces(12);
+    writeFile(path, original);
+    const QDateTime time = backdated(path);
+    QVERIFY(time.isValid());
+
+    Window w;
+    QVERIFY(w.showTree());
+    w.open(path);
+    // The one token of the fixture without a comment, or the first.
+    CharacterToken *token = w.main->tokenMap.value(withComments ? "930002" : "950000");
+    QVERIFY(token);
+    if (done == "arrange") {
+        w.main->ui->actionArrange_Tree->trigger();
+    } else if (done == "drag") {
+        TreeFixture::drag(*w.main, token, belowTree(*w.main));
+        QVERIFY(w.groupTitle().endsWith("*"));
+    } else if (done == "edit, undo") {
+        w.typeName("!");
+        QVERIFY(w.groupTitle().endsWith("*"));
+        w.undo();
+    }
+    w.save();
+    QCOMPARE(w.dialogs.titles(), QStringList{"Open Characters"});
+    QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 as it was.txt"));
+    QVERIFY(!w.main->ui->statusbar->currentMessage().contains("token places"));
+
+    QCOMPARE(contents(path), original);
+    QCOMPARE(modified(path), time);
+    const QHash<QString, QPointF> kept = TokenPlaces::read(path);
+    QCOMPARE(kept.value(token->character->id), QPointF(token->pos().toPoint()));
+    QCOMPARE(kept.size(), withComments ? 1 : 13);
+}
+
+// A token whose block holds a position comment moves: that line changes
+// and no other, and the places file does not list it.
+void TestCharacterFiles::movedTokenChangesOnlyItsComment()
+{
+    const QString path = tmp.filePath("moved.txt");
+    writeFile(path, contents(fixture));
+    Window w;
+    QVERIFY(w.showTree());
+    w.open(path);
+    CharacterToken *token = w.main->tokenMap.value("normandy_3");
+    TreeFixture::drag(*w.main, token, belowTree(*w.main));
+    const QPoint now = token->pos().toPoint();
+    QVERIFY(now != QPoint(300, -42));
+    w.save();
+
+    QByteArray expected = contents(fixture);
+    expected.replace("# dynast: pos 300.5 -42",
+                     QString("# dynast: pos %1 %2").arg(now.x()).arg(now.y()).toUtf8());
+    QCOMPARE(contents(path), expected);
+    QCOMPARE(TokenPlaces::read(path).keys(), QList<QString>{"930002"});
+}
+
+// The characters are saved even when their places cannot be; the status
+// bar says so.
+void TestCharacterFiles::failedPlacesStillSaveTheCharacters()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("family.txt");
+    writeFile(dir.filePath(".dynast"), "a regular file where the folder would be");
+    Window w;
+    w.open(fixture);
+    w.typeName("!");
+    w.saveAs(path);
+    QCOMPARE(w.dialogs.titles(), QStringList({"Open Characters", "Save Characters"}));
+    QVERIFY(contents(path).contains("Tovald the Younger!"));
+    QVERIFY(!w.main->charactersModified);
+    const QString status = w.main->ui->statusbar->currentMessage();
+    QVERIFY2(status.startsWith("Saved with ") || status.startsWith("Characters saved"),
+             qPrintable(status));
+    QVERIFY2(status.contains(", but the token places could not be saved to \"" +
+                             QDir::toNativeSeparators(dir.filePath(".dynast/family.txt.places")) +
+                             "\""),
+             qPrintable(status));
+}
+
+// Undo back to the state last saved (or opened) takes the marker away, and
+// redo to it too.
+void TestCharacterFiles::undoToSavedClearsTheMarker_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("edit, undo") << QStringList{"type", "undo"} << false;
+    QTest::newRow("edit, save, edit, undo") << QStringList{"type", "save", "type", "undo"} << false;
+    QTest::newRow("edit, save, undo") << QStringList{"type", "save", "undo"} << true;
+    QTest::newRow("drag, undo") << QStringList{"drag", "undo"} << false;
+    QTest::newRow("edit, save, drag, undo") << QStringList{"type", "save", "drag", "undo"} << false;
+    QTest::newRow("edit, save, undo, redo") << QStringList{"type", "save", "undo", "redo"} << false;
+    QTest::newRow("arrange, undo") << QStringList{"arrange", "undo"} << false;
+    QTest::newRow("script pane, undo") << QStringList{"pane", "undo"} << false;
+    QTest::newRow("save as, edit, undo") << QStringList{"save as", "type", "undo"} << false;
+}
+
+void TestCharacterFiles::undoToSavedClearsTheMarker()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, marked);
+    const QString path = tmp.filePath("undo.txt");
+    writeFile(path, contents(fixture));
+    Window w;
+    QVERIFY(w.showTree());
+    w.open(path);
+    w.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.frame));
+    CharacterToken *token = w.main->tokenMap.value("930002");
+    for (const QString &step : std::as_const(steps)) {
+        if (step == "type") {
+            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
+            w.typeName("x");
+            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
+        } else if (step == "drag") {
+            TreeFixture::drag(*w.main, token, belowTree(*w.main));
+        } else if (step == "save") {
+            w.save();
+            QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 undo.txt"));
+        } else if (step == "undo") {
+            w.undo();
+        } else if (step == "redo") {
+            QTest::keyClick(w.main->ui->familyTreeView, Qt::Key_Y, Qt::ControlModifier);
+        } else if (step == "arrange") {
+            w.main->ui->actionArrange_Tree->trigger();
+        } else if (step == "pane") {
+            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab);
+            QPlainTextEdit *pane = w.main->ui->characterSheet;
+            pane->setFocus();
+            QTextCursor cursor = pane->document()->find("Orlaine");
+            cursor.clearSelection();
+            pane->setTextCursor(cursor);
+            QTest::keyClicks(pane, "q");
+            w.main->ui->nameField->setFocus(); // leaving the pane reads it
+            QCOMPARE(w.main->characterMap.value("930002")->name, QString("Orlaineq"));
+            w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
+        } else if (step == "save as") {
+            w.saveAs(tmp.filePath("undo as.txt"));
+            QFile::remove(tmp.filePath("undo as.txt"));
+        }
+    }
+    QVERIFY(w.groupTitle().startsWith("Character Sheet \u2014 undo"));
+    QCOMPARE(w.groupTitle().endsWith("*"), marked);
+}
+
+// Another program changes the open file: the window offers to reload it
+// (one step, which undo takes back) or to keep its characters (the next
+// save then asks first); a touch alone is no change.
+void TestCharacterFiles::changeOnDiskWhileOpenIsOffered_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("change"); // "write", or "in place" keeping size and time
+    QTest::addColumn<int>("answer");
+    QTest::newRow("unedited, reloaded") << false << "write" << int(QMessageBox::Yes);
+    QTest::newRow("unedited, kept") << false << "write" << int(QMessageBox::No);
+    QTest::newRow("edited, reloaded") << true << "write" << int(QMessageBox::Yes);
+    QTest::newRow("edited, kept") << true << "write" << int(QMessageBox::No);
+    QTest::newRow("same size and time, reloaded") << false << "in place" << int(QMessageBox::Yes);
+}
+
+void TestCharacterFiles::changeOnDiskWhileOpenIsOffered()
+{
+    QFETCH(bool, edited);
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("watched.txt");
+    writeFile(path, contents(fixture));
+    Window w;
+    w.open(path);
+    if (edited)
+        w.typeName("!");
+    const QStringList before = idsOf(*w.main);
+
+    QByteArray theirs = contents(fixture);
+    theirs.replace("name = Orlaine", "name = Orlaina");
+    w.dialogs.answer({press(answer)});
+    const QDateTime time = modified(path);
+    writeFile(path, theirs);
+    if (change == "in place") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    QTRY_COMPARE(w.dialogs.titles(),
+                 QStringList({"Open Characters", "Characters Changed on Disk"}));
+    QCOMPARE(w.dialogs.text(1).contains("unsaved changes"), edited);
+    const Character *orlaine = w.main->characterMap.value("930002");
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(orlaine->name, QString("Orlaina"));
+        QCOMPARE(w.main->characters.last()->name, QString("Tovald the Younger"));
+        QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 watched.txt"));
+        QCOMPARE(w.main->history.stack().undoText(), QString("Reload Characters"));
+        w.undo();
+        QCOMPARE(w.main->characterMap.value("930002")->name, QString("Orlaine"));
+        QCOMPARE(w.main->characters.last()->name,
+                 QString(edited ? "Tovald the Younger!" : "Tovald the Younger"));
+        QVERIFY(w.groupTitle().endsWith("*"));
+        return;
+    }
+    QCOMPARE(orlaine->name, QString("Orlaine"));
+    QCOMPARE(idsOf(*w.main), before);
+    QCOMPARE(w.main->charactersModified, edited);
+    // Kept: the next save asks before it overwrites theirs.
+    w.dialogs.answer({press(QMessageBox::Cancel)});
+    w.save();
+    QCOMPARE(w.dialogs.titles().last(), QString("Characters Changed on Disk"));
+    QCOMPARE(w.dialogs.text(2).contains("Overwrite it"), true);
+    QCOMPARE(contents(path), theirs);
+}
+
+// Opened, the tree is fitted to the view: every token in sight, whether the
+// tree's page is shown then or later.
+void TestCharacterFiles::openFitsTheTree_data()
+{
+    QTest::addColumn<bool>("treeShown");
+    QTest::newRow("tree shown") << true;
+    QTest::newRow("tree shown later") << false;
+}
+
+void TestCharacterFiles::openFitsTheTree()
+{
+    QFETCH(bool, treeShown);
+    const QString path = tmp.filePath("wide family.txt");
+    writeFile(path, familyWithoutPlaces(60));
+    Window w;
+    QGraphicsView *view = w.main->ui->familyTreeView;
+    if (treeShown) {
+        QVERIFY(w.showTree());
+        view->centerOn(QPointF(-5000, -5000));
+    } else {
+        // The sheet's page, the tree's never shown yet.
+        w.frame.resize(1100, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+        QVERIFY(!view->isVisible());
+    }
+    w.open(path);
+    if (!treeShown)
+        w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
+    QRectF tokens;
+    for (const CharacterToken *token : std::as_const(w.main->tokenMap))
+        tokens |= token->sceneBoundingRect();
+    QVERIFY(tokens.width() > view->viewport()->width()); // too wide at full size
+    const auto shown = [view] { return view->mapToScene(view->viewport()->rect()).boundingRect(); };
+    // All of it in sight, and as large as the view allows: its width fills
+    // the view but for the margin.
+    QTRY_VERIFY(shown().contains(tokens) && shown().width() < tokens.width() + 100);
+    QVERIFY(view->transform().m11() > 0.1);
 }
 
 void TestCharacterFiles::editChangesOnlyItsBlock()
@@ -365,20 +690,35 @@ void TestCharacterFiles::failedSaveChangesNothing()
 void TestCharacterFiles::changeFromOutsideIsAskedAbout_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("overwrite") << int(QMessageBox::Yes);
-    QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    QTest::addColumn<bool>("sameSizeAndTime"); // as sed -i and touch -r leave it
+    QTest::newRow("overwrite") << int(QMessageBox::Yes) << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("same size and time, overwrite") << int(QMessageBox::Yes) << true;
+    QTest::newRow("same size and time, cancel") << int(QMessageBox::Cancel) << true;
 }
 
 void TestCharacterFiles::changeFromOutsideIsAskedAbout()
 {
     QFETCH(int, answer);
+    QFETCH(bool, sameSizeAndTime);
     const QString path = tmp.filePath("outside.txt");
     writeFile(path, contents(fixture));
+    const QDateTime time = backdated(path);
     Window w;
     w.open(path);
     w.typeName("!");
-    const QByteArray theirs = "another_1 = { name = Other }\n";
+    QByteArray theirs = "another_1 = { name = Other }\n";
+    if (sameSizeAndTime)
+        theirs = contents(path).replace("Orlaine", "Orlaina");
     writeFile(path, theirs);
+    if (sameSizeAndTime) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(path).size(), contents(fixture).size());
+        QCOMPARE(modified(path), time);
+    }
 
     w.dialogs.answer({press(answer)});
     w.main->ui->actionSave_Characters->trigger();

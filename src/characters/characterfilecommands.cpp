@@ -4,24 +4,29 @@
 #include "characters/characterregistry.h"
 #include "checks/problemlistmodel.h"
 #include "documents/encodingquestion.h"
+#include "documents/diskwatch.h"
 #include "documents/openingprogress.h"
 #include "documents/safewriter.h"
 #include "familytree/charactertoken.h"
+#include "familytree/treeviewcontroller.h"
 #include "layout/familygraph.h"
 #include "layout/treelayout.h"
 #include "mainwindow/panedocument.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
 #include "scriptfile/characterfilewriter.h"
+#include "scriptfile/tokenplaces.h"
 
 #include <algorithm>
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -79,6 +84,17 @@ ReadOutcome readCharacterFile(const QString &path, PaneDocument *pane)
             });
     } catch (const std::bad_alloc &) {
         outcome.error = QCoreApplication::translate("MainWindow", "there is not enough memory");
+        return outcome;
+    }
+    // A block's own position comment wins over the places file, which
+    // holds the places of the others.
+    if (outcome.file.ok()) {
+        const QHash<QString, QPointF> kept = TokenPlaces::read(path);
+        for (const Character &record : std::as_const(outcome.file.characters)) {
+            const auto found = kept.constFind(record.id);
+            if (found != kept.cend() && !outcome.file.positions.contains(record.id))
+                outcome.file.positions.insert(record.id, *found);
+        }
     }
     return outcome;
 }
@@ -192,55 +208,90 @@ QHash<QString, QPointF> MainWindow::tokenPositions() const
 
 bool MainWindow::writeCharacters(const QString &path)
 {
+    const DiskWatch::Busy busy(*charactersWatch);
+    const QHash<QString, QPointF> positions = tokenPositions();
     const QString text =
-        CharacterFileWriter::fileText(characters, characterMap, tokenPositions(), charactersLayout);
+        CharacterFileWriter::fileText(characters, characterMap, positions, charactersLayout);
     TextEncoding::Encoding encoding = charactersLayout.encoding;
     if (!EncodingQuestion::mayEncode(this, path, text, &encoding))
         return false;
     const QByteArray bytes = TextEncoding::encode(text, encoding);
+    // The file as this save finds it. What it holds already is not written
+    // again; what another program wrote since it was read or saved (even
+    // keeping its size and time) is only overwritten when the user says so.
     std::optional<FileFingerprint> expected;
-    if (path == charactersFile)
-        expected = charactersFingerprint;
-    SafeWriter::Result result = SafeWriter::write(path, bytes, expected);
-    if (result.outcome == SafeWriter::Outcome::ChangedOnDisk) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
-            this, tr("Characters Changed on Disk"),
-            tr("\"%1\" was changed by another program since it was opened or saved. "
-               "Overwrite it with the characters here?")
-                .arg(shownPath(path)),
-            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes)
-            return false;
-        result = SafeWriter::write(path, bytes);
+    bool holdsThem = false;
+    if (path == charactersFile && charactersFingerprint) {
+        const FileFingerprint disk = FileFingerprint::of(path);
+        if (disk.exists) {
+            expected = disk;
+            holdsThem =
+                disk.contentHash == QCryptographicHash::hash(bytes, FileFingerprint::hashAlgorithm);
+            if (!holdsThem && disk.contentHash != charactersFingerprint->contentHash) {
+                const QMessageBox::StandardButton answer = QMessageBox::question(
+                    this, tr("Characters Changed on Disk"),
+                    tr("\"%1\" was changed by another program since it was opened or saved. "
+                       "Overwrite it with the characters here?")
+                        .arg(shownPath(path)),
+                    QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+                if (answer != QMessageBox::Yes)
+                    return false;
+            }
+        }
+    }
+    SafeWriter::Result result;
+    if (holdsThem) {
+        result.outcome = SafeWriter::Outcome::Written;
+        result.fingerprint = *expected;
+    } else {
+        unwatchCharacters(); // our own write is no change from outside
+        result = SafeWriter::write(path, bytes, expected);
     }
     if (!result.ok()) {
+        watchCharacters();
         QMessageBox::warning(
             this, tr("Cannot Save Characters"),
             tr("Could not save the characters to \"%1\": %2\n\nThe characters are still here, "
                "unsaved.")
-                .arg(shownPath(path), result.errorMessage));
+                .arg(shownPath(path), result.outcome == SafeWriter::Outcome::ChangedOnDisk
+                                          ? tr("it was changed by another program meanwhile")
+                                          : result.errorMessage));
         return false;
     }
     charactersFile = path;
     charactersFingerprint = result.fingerprint;
     charactersLayout.encoding = encoding;
+    watchCharacters();
     history.fileSaved();
     updateCharactersTitle();
+    // The places never stop a save: the characters are saved whatever
+    // becomes of them.
+    const QString placesError =
+        TokenPlaces::write(path, TokenPlaces::outsideBlocks(characters, positions));
     // Problems never stop a save, but the user hears that the file has them.
     const int problems = problemModel->errorCount() + problemModel->warningCount();
-    ui->statusbar->showMessage(problems == 0   ? tr("Characters saved")
-                               : problems == 1 ? tr("Saved with 1 problem")
-                                               : tr("Saved with %1 problems").arg(problems),
-                               statusMessageMs);
+    const QString saved = problems == 0   ? tr("Characters saved")
+                          : problems == 1 ? tr("Saved with 1 problem")
+                                          : tr("Saved with %1 problems").arg(problems);
+    if (placesError.isEmpty())
+        ui->statusbar->showMessage(saved, statusMessageMs);
+    else
+        ui->statusbar->showMessage(
+            tr("%1, but the token places could not be saved to \"%2\": %3")
+                .arg(saved, shownPath(TokenPlaces::pathFor(path)), placesError),
+            3 * statusMessageMs);
     return true;
 }
 
-bool MainWindow::openCharacterFile(const QString &path, bool importing)
+bool MainWindow::openCharacterFile(const QString &path, bool importing, bool reloading)
 {
+    const DiskWatch::Busy busy(*charactersWatch);
+    const QString command = importing   ? tr("Import Characters")
+                            : reloading ? tr("Reload Characters")
+                                        : tr("Open Characters");
     // Read and parse off the event loop; the window stays usable, and after
     // a moment a progress dialog offers to cancel.
-    OpeningProgress progress(this, importing ? tr("Import Characters") : tr("Open Characters"),
-                             tr("Reading \"%1\"\u2026").arg(shownPath(path)));
+    OpeningProgress progress(this, command, tr("Reading \"%1\"\u2026").arg(shownPath(path)));
     // Any change of the pane's width lays every line out again and gives
     // each its own text layout, tens of megabytes for a large file. The
     // scroll bar a long text brings narrows the pane: shown before the text
@@ -288,7 +339,9 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     if (!done)
         return false;
 
-    const QString title = importing ? tr("Cannot Import Characters") : tr("Cannot Open Characters");
+    const QString title = importing   ? tr("Cannot Import Characters")
+                          : reloading ? tr("Cannot Reload Characters")
+                                      : tr("Cannot Open Characters");
     // Nothing is opened: the document's filling stops before any question.
     if (!outcome.error.isEmpty() || !outcome.file.ok())
         preparedPane.reset();
@@ -309,8 +362,7 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
     const qsizetype read = outcome.file.characters.size();
     const bool windows1252 = outcome.file.encoding == TextEncoding::Encoding::Windows1252;
     {
-        CharacterHistory::Change change(history, importing ? tr("Import Characters")
-                                                           : tr("Open Characters"));
+        CharacterHistory::Change change(history, command);
         change.touchEverything();
         if (!importing) {
             clearSheet();
@@ -344,8 +396,55 @@ bool MainWindow::openCharacterFile(const QString &path, bool importing)
         updateCharactersTitle();
         if (windows1252)
             ui->statusbar->showMessage(EncodingQuestion::windows1252Notice(), statusMessageMs);
+        watchCharacters();
+        fitTreeToView();
     }
     return true;
+}
+
+void MainWindow::fitTreeToView()
+{
+    // A view on a page not shown yet has not been given its size; it is
+    // fitted once shown and laid out.
+    treeFitPending = !ui->familyTreeView->isVisible();
+    if (!treeFitPending)
+        treeView->fitToView();
+}
+
+void MainWindow::watchCharacters()
+{
+    charactersWatch->watch(charactersFile, charactersFingerprint.value_or(FileFingerprint()));
+}
+
+void MainWindow::unwatchCharacters()
+{
+    charactersWatch->pause();
+}
+
+void MainWindow::charactersChangedOnDisk(const FileFingerprint &now)
+{
+    const QString path = charactersFile;
+    QMessageBox box(
+        QMessageBox::Question, tr("Characters Changed on Disk"),
+        (charactersModified
+             ? tr("\"%1\" was changed by another program, and the characters here have unsaved "
+                  "changes. Reload the file (Undo takes the reload back), or keep your "
+                  "characters?")
+             : tr("\"%1\" was changed by another program. Reload the file, or keep your "
+                  "characters?"))
+            .arg(shownPath(path)),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(tr("Reload"));
+    box.button(QMessageBox::No)->setText(tr("Keep Mine"));
+    box.setDefaultButton(QMessageBox::No);
+    // Kept, the next save asks before it overwrites what the file holds.
+    if (box.exec() != QMessageBox::Yes || path != charactersFile || !mayChangeCharacters() ||
+        !openCharacterFile(path, false, true)) {
+        if (path == charactersFile)
+            charactersWatch->decline(now);
+        return;
+    }
+    ui->statusbar->showMessage(tr("Characters reloaded"), statusMessageMs);
 }
 
 void MainWindow::addFileCharacters(CharacterFile &file, const TreeLayout::Arranged *arranged)

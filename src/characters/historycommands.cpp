@@ -287,6 +287,7 @@ void MainWindow::restoreEverything(const CharacterSide &side)
     charactersLayout = side.file->layout;
     charactersFingerprint = side.file->fingerprint;
     problemChecker.setOutsideIds(side.file->outsideIds);
+    watchCharacters();
     const QStringList order = side.order ? side.order->ids : QStringList();
     for (const QString &id : order) {
         const SharedCharacterState state = side.states.value(id);

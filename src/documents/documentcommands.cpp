@@ -2,6 +2,7 @@
 
 #include "app/windowframe.h"
 #include "documents/encodingquestion.h"
+#include "documents/diskwatch.h"
 #include "documents/filebrowser.h"
 #include "documents/largefileview.h"
 #include "documents/openingprogress.h"
@@ -16,7 +17,6 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -193,9 +193,8 @@ void MainWindow::closeFile()
     if (documentWrapMode >= 0)
         ui->openFileEdit->setLineWrapMode(QPlainTextEdit::LineWrapMode(documentWrapMode));
     currentFile.clear();
-    documentOnDisk = FileFingerprint();
+    documentWatch->watch(QString(), FileFingerprint());
     documentEncoding = TextEncoding::Encoding::Utf8;
-    watchDocument();
     updateDocumentTitle();
 }
 
@@ -259,18 +258,16 @@ bool MainWindow::saveDocumentAs()
 
 bool MainWindow::writeDocument(const QString &path)
 {
-    const auto busy = qScopeGuard(
-        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
+    const DiskWatch::Busy busy(*documentWatch);
     std::optional<FileFingerprint> expected;
     if (path == currentFile)
-        expected = documentOnDisk;
+        expected = documentWatch->known();
     const QString text = documentText();
     TextEncoding::Encoding encoding = documentEncoding;
     if (!EncodingQuestion::mayEncode(this, path, text, &encoding))
         return false;
     // Our own write is no change from outside.
-    if (documentWatcher && !documentWatcher->files().isEmpty())
-        documentWatcher->removePaths(documentWatcher->files());
+    documentWatch->pause();
 
     // A large text is encoded and written off the event loop.
     const auto write = [&](const std::optional<FileFingerprint> &check) {
@@ -300,13 +297,13 @@ bool MainWindow::writeDocument(const QString &path)
             if (answer == QMessageBox::Reset && loadDocument(currentFile, true))
                 ui->statusbar->showMessage(tr("File reloaded successfully"), statusMessageMs);
             else
-                declinedChange = FileFingerprint::of(path); // asked about already
-            watchDocument();
+                documentWatch->decline(FileFingerprint::of(path)); // asked about already
+            documentWatch->resume();
             return false;
         }
     }
     if (!result.ok()) {
-        watchDocument();
+        documentWatch->resume();
         QMessageBox::warning(this, tr("Cannot Save File"),
                              tr("Could not save \"%1\": %2\n\nYour text is still here, unsaved.")
                                  .arg(shownPath(path), result.errorMessage));
@@ -319,8 +316,7 @@ bool MainWindow::writeDocument(const QString &path)
 
 bool MainWindow::loadDocument(const QString &path, bool reloading)
 {
-    const auto busy = qScopeGuard(
-        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
+    const DiskWatch::Busy busy(*documentWatch);
     const QString title = reloading ? tr("Cannot Reload File") : tr("Cannot Open File");
     const QString failure =
         reloading ? tr("Could not reload \"%1\": %2") : tr("Could not open \"%1\": %2");
@@ -485,11 +481,9 @@ bool MainWindow::loadDocument(const QString &path, bool reloading)
 void MainWindow::tieDocument(const QString &path, const FileFingerprint &fingerprint)
 {
     currentFile = path;
-    documentOnDisk = fingerprint;
-    declinedChange = FileFingerprint();
     ui->openFileEdit->document()->setModified(false);
     updateDocumentTitle();
-    watchDocument();
+    documentWatch->watch(path, fingerprint);
 }
 
 void MainWindow::warnUndecodable(const QString &path, const QString &encoding)
@@ -534,75 +528,9 @@ QString MainWindow::documentText() const
     return ui->openFileEdit->toPlainText();
 }
 
-void MainWindow::watchDocument()
+void MainWindow::documentChangedOnDisk(const FileFingerprint &now)
 {
-    if (!documentWatcher) {
-        documentWatcher = new QFileSystemWatcher(this);
-        connect(documentWatcher, &QFileSystemWatcher::fileChanged, this,
-                &MainWindow::documentChangedOnDisk);
-    }
-    if (!documentWatcher->files().isEmpty())
-        documentWatcher->removePaths(documentWatcher->files());
-    if (!currentFile.isEmpty() && QFileInfo(currentFile).isFile())
-        documentWatcher->addPath(currentFile);
-}
-
-void MainWindow::documentCommandEnded(bool wasBusy)
-{
-    documentBusy = wasBusy;
-    if (!documentBusy && documentCheckPending) {
-        documentCheckPending = false;
-        QTimer::singleShot(0, this, &MainWindow::checkDocumentOnDisk);
-    }
-}
-
-void MainWindow::documentChangedOnDisk()
-{
-    // A file replaced by a rename is no longer watched; the new one is.
-    if (!currentFile.isEmpty() && !documentWatcher->files().contains(currentFile) &&
-        QFileInfo(currentFile).isFile())
-        documentWatcher->addPath(currentFile);
-    if (documentBusy || documentCheckPending) {
-        documentCheckPending = true;
-        return;
-    }
-    documentCheckPending = true;
-    // Other programs often write a file in several steps; one look at the end.
-    QTimer::singleShot(100, this, &MainWindow::checkDocumentOnDisk);
-}
-
-void MainWindow::checkDocumentOnDisk()
-{
-    if (documentBusy) {
-        documentCheckPending = true;
-        return;
-    }
-    documentCheckPending = false;
     const QString path = currentFile;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return; // gone: the next save writes it anew
-    const auto busy = qScopeGuard(
-        [this, wasBusy = std::exchange(documentBusy, true)] { documentCommandEnded(wasBusy); });
-
-    // The content is hashed off the event loop; a touch alone changes nothing.
-    const FileFingerprint known = documentOnDisk;
-    const FileFingerprint declined = declinedChange;
-    bool unchanged = true;
-    bool declinedAgain = false;
-    FileFingerprint now;
-    std::unique_ptr<QThread> checker(QThread::create([&] {
-        unchanged = known.matchesDisk(path);
-        if (!unchanged) {
-            now = FileFingerprint::of(path);
-            declinedAgain = declined.exists && now.contentHash == declined.contentHash;
-        }
-    }));
-    checker->start();
-    while (!checker->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (unchanged || declinedAgain || path != currentFile || !now.exists)
-        return;
-
     const bool modified = ui->openFileEdit->document()->isModified();
     const QString question =
         modified ? tr("\"%1\" was changed by another program, and you have unsaved changes. "
@@ -615,7 +543,7 @@ void MainWindow::checkDocumentOnDisk()
         if (loadDocument(path, true))
             ui->statusbar->showMessage(tr("File reloaded successfully"), statusMessageMs);
     } else {
-        declinedChange = now;
+        documentWatch->decline(now);
     }
 }
 

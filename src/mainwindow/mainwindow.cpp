@@ -6,6 +6,7 @@
 #include "characters/sheetfields.h"
 #include "characters/singlelinevalidator.h"
 #include "checks/problemlistmodel.h"
+#include "documents/diskwatch.h"
 #include "documents/openingprogress.h"
 #include "familytree/tokensignals.h"
 #include "familytree/treeviewcontroller.h"
@@ -188,6 +189,11 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::paneCursorMoved);
     new QuickClicks(ui->characterSheet);
 
+    documentWatch = new DiskWatch(this);
+    connect(documentWatch, &DiskWatch::changed, this, &MainWindow::documentChangedOnDisk);
+    charactersWatch = new DiskWatch(this);
+    connect(charactersWatch, &DiskWatch::changed, this, &MainWindow::charactersChangedOnDisk);
+
     problemModel = new ProblemListModel(characterMap, this);
     ui->problemsPanel->setModel(problemModel);
     connect(ui->problemsPanel, &ProblemsPanel::problemActivated, this,
@@ -234,15 +240,22 @@ MainWindow::MainWindow(QWidget *parent)
     ui->familyTreeView->addAction(removeSelected);
     connect(removeSelected, &QAction::triggered, this, &MainWindow::removeSelectedCharacters);
 
-    auto *treeView = new TreeViewController(
+    treeView = new TreeViewController(
         ui->familyTreeView,
         [this](const QString &text) { return familyTree.findTokens(characters, text); }, this);
     treeView->setArrangeAction(ui->actionArrange_Tree);
     treeView->setTreeBounds([this] { return familyTree.bounds(); });
     treeView->setTreeExtent([this] { return familyTree.extent(); });
-    familyTree.extentGrown = [treeView] { treeView->extentGrew(); };
+    familyTree.extentGrown = [this] { treeView->extentGrew(); };
     connect(treeView, &TreeViewController::message, this,
             [this](const QString &text) { ui->statusbar->showMessage(text, 3000); });
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] {
+        if (!treeFitPending || !ui->familyTreeView->isVisible())
+            return;
+        treeFitPending = false;
+        // After the page's layout, which is posted, has given the view its size.
+        QMetaObject::invokeMethod(treeView, &TreeViewController::fitToView, Qt::QueuedConnection);
+    });
 }
 
 MainWindow::~MainWindow()
@@ -573,6 +586,7 @@ void MainWindow::resetCharacterSheet()
     charactersFile.clear();
     charactersLayout = {};
     charactersFingerprint.reset();
+    watchCharacters();
     setCharactersModified(false);
     updateCharactersTitle();
 }

@@ -30,7 +30,8 @@ struct Arranged;
 }
 class ProblemListModel;
 class QCloseEvent;
-class QFileSystemWatcher;
+class DiskWatch;
+class TreeViewController;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QTimer;
@@ -233,6 +234,16 @@ private:
     CharacterFileWriter::Layout charactersLayout;
     // The character file as last read or written, to tell a change from outside.
     std::optional<FileFingerprint> charactersFingerprint;
+    // The character file, watched for changes from outside.
+    DiskWatch *charactersWatch = nullptr;
+    void watchCharacters();
+    void unwatchCharacters();
+    // Offers to reload the character file another program changed.
+    void charactersChangedOnDisk(const FileFingerprint &now);
+    TreeViewController *treeView = nullptr;
+    // Fits the tree to the view, now or when the view is next shown.
+    void fitTreeToView();
+    bool treeFitPending = false;
     void setCharactersModified(bool modified);
     void updateCharactersTitle();
     // Asks whether to save changed characters first (and before that,
@@ -246,7 +257,8 @@ private:
     // Replaces the characters with the file's (or adds them, importing);
     // false, after telling the user why and with nothing changed, when the
     // file cannot be read.
-    bool openCharacterFile(const QString &path, bool importing);
+    // reloading: the same file again, after it changed on disk.
+    bool openCharacterFile(const QString &path, bool importing, bool reloading = false);
     // Takes the file's records and positions, leaving it without them.
     // arranged: the layout of the file's characters without a saved place,
     // when it was made ahead (see arrangedBelowTree).
@@ -338,25 +350,14 @@ private:
     QString documentText() const;
     // Ties the document to path, whose content is now as fingerprint says.
     void tieDocument(const QString &path, const FileFingerprint &fingerprint);
-    void watchDocument();
-    // Starts a check of the file after the watcher saw it change.
-    void documentChangedOnDisk();
-    void checkDocumentOnDisk();
-    // Ends what a document command started by setting documentBusy.
-    void documentCommandEnded(bool wasBusy);
+    // Asks whether to reload the file another program changed.
+    void documentChangedOnDisk(const FileFingerprint &now);
 
-    // The file as it was when opened or last saved.
-    FileFingerprint documentOnDisk;
     // What a save writes: UTF-8, or Windows-1252 for a file read so.
     TextEncoding::Encoding documentEncoding = TextEncoding::Encoding::Utf8;
-    QFileSystemWatcher *documentWatcher = nullptr;
-    // Set while a document command runs, so that a change seen meanwhile is
-    // looked at afterwards.
-    bool documentBusy = false;
-    bool documentCheckPending = false;
+    // The document's file as it was when opened or last saved, watched.
+    DiskWatch *documentWatch = nullptr;
     int documentWrapMode = -1; // the pane's QPlainTextEdit::LineWrapMode from the form
-    // The change on disk the user chose not to reload, asked about once.
-    FileFingerprint declinedChange;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,6 +7,7 @@
 #include "scriptfile/positioncomment.h"
 #include "scriptfile/scriptdocument.h"
 #include "scriptfile/scriptlexer.h"
+#include "scriptfile/tokenplaces.h"
 
 #include <QSet>
 
@@ -437,55 +438,37 @@ private:
     QHash<qint32, QList<qint32>> eventRemovals;
 };
 
-// Puts the position comment into the text of a block whose '}' is at
-// closeBrace, replacing the one at [start, end) when there is one.
-QString withPosition(const QString &text, qint32 closeBrace, qint32 start, qint32 end,
-                     const QPointF &position, const QString &lineEnding)
+// Whether the token stands elsewhere than the block's position comment says,
+// in the whole pixels the comment is written in.
+bool movedFrom(const CharacterSource &source, const QPointF *position)
 {
-    const QString comment = PositionComment::format(position);
+    return position && source.hasPosition &&
+           TokenPlaces::wholePixels(*position) !=
+               TokenPlaces::wholePixels(QPointF(source.x, source.y));
+}
+
+// The text with its position comment at [start, end) replaced by position.
+QString withPosition(const QString &text, qint32 start, qint32 end, const QPointF &position)
+{
+    const QString comment = PositionComment::format(TokenPlaces::wholePixels(position));
     const QStringView all(text);
-    QString out;
-    out.reserve(text.size() + comment.size() + 4);
-    if (start >= 0) {
-        if (all.mid(start, end - start) == comment)
-            return text;
-        out += all.left(start);
-        out += comment;
-        out += all.mid(end);
-        return out;
-    }
-    qint32 lineStart = closeBrace;
-    while (lineStart > 0 && ScriptLexer::isBlank(text.at(lineStart - 1)))
-        --lineStart;
-    if (lineStart == 0 || text.at(lineStart - 1) == u'\n') {
-        out += all.left(lineStart);
-    } else {
-        out += all.left(closeBrace);
-        out += lineEnding;
-        lineStart = closeBrace;
-    }
-    out += QLatin1Char('\t');
-    out += comment;
-    out += lineEnding;
-    out += all.mid(lineStart);
-    return out;
+    return all.left(start).toString() + comment + all.mid(end).toString();
 }
 
 QString readCharacterText(const Character &character, const CharacterMap &map,
                           const QPointF *position)
 {
     const CharacterSource &source = *character.source;
+    const bool moved = movedFrom(source, position);
     if (!CharacterFileWriter::isEdited(character, map)) {
-        if (!position ||
-            (source.hasPosition && source.x == position->x() && source.y == position->y()))
+        if (!moved)
             return source.text();
-        return withPosition(source.text(), source.closeBrace, source.positionStart,
-                            source.positionEnd, *position, source.lineEnding());
+        return withPosition(source.text(), source.positionStart, source.positionEnd, *position);
     }
     const QString edited = BlockEditor(character, map).result();
-    if (!position)
+    if (!moved)
         return edited;
-    // Find the brace and the comment again in the edited text.
+    // Find the comment again in the edited text.
     const ScriptDocument doc = ScriptDocument::parse(edited);
     const qint32 block = doc.lastTopLevelBlock();
     if (block < 0)
@@ -493,8 +476,9 @@ QString readCharacterText(const Character &character, const CharacterMap &map,
     const ScriptNode &n = doc.nodes.at(block);
     qint32 start = -1, end = -1;
     QPointF ignored;
-    PositionComment::find(edited, n.valueStart + 1, n.valueEnd - 1, &start, &end, &ignored);
-    return withPosition(edited, n.valueEnd - 1, start, end, *position, source.lineEnding());
+    if (!PositionComment::find(edited, n.valueStart + 1, n.valueEnd - 1, &start, &end, &ignored))
+        return edited;
+    return withPosition(edited, start, end, *position);
 }
 
 } // namespace
@@ -516,9 +500,6 @@ QString characterText(const Character &character, const CharacterMap &characters
     if (character.source)
         return readCharacterText(character, characters, position);
     QString block = ScriptWriter::buildCharacterBlock(character, character.index, characters);
-    if (position)
-        block.insert(block.size() - 3,
-                     QLatin1Char('\t') + PositionComment::format(*position) + QLatin1Char('\n'));
     if (lineEnding != QLatin1String("\n"))
         block.replace(QLatin1Char('\n'), lineEnding);
     return block;

@@ -29,14 +29,15 @@ struct Layout
 // or the script id of a character it names, changed). Sheet-made: false.
 bool isEdited(const Character &character, const CharacterMap &characters);
 
-// The text of one character. With a position, the block carries its
-// position comment (updated in place, or added as the last line of the block).
+// The text of one character. A block that holds a position comment has it
+// updated in place when position (the token's) is elsewhere; none is ever
+// added (the places of the others are kept beside the file, TokenPlaces).
 QString characterText(const Character &character, const CharacterMap &characters,
                       const QPointF *position = nullptr,
                       const QString &lineEnding = QStringLiteral("\n"));
 
 // The whole file, characters in list order. positions holds token positions
-// by character id; characters without one are written without.
+// by character id, for the position comments the blocks hold.
 QString fileText(const QList<Character *> &characters, const CharacterMap &map,
                  const QHash<QString, QPointF> &positions, const Layout &layout);
 // fileText() in the layout's encoding. A character that the encoding cannot
