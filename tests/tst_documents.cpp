@@ -746,6 +746,9 @@ void TestDocuments::changedOnDiskBeforeSave_data()
     QTest::newRow("Reload") << int(QMessageBox::Reset) << QByteArray("theirs") << "theirs" << false;
     QTest::newRow("Cancel") << int(QMessageBox::Cancel) << QByteArray("theirs") << "mine, edited"
                             << true;
+    // Written in place with the old time put back: only the content tells.
+    QTest::newRow("Cancel, same size and time")
+        << int(QMessageBox::Cancel) << QByteArray("MINE") << "mine, edited" << true;
 }
 
 void TestDocuments::changedOnDiskBeforeSave()
@@ -760,7 +763,13 @@ void TestDocuments::changedOnDiskBeforeSave()
     Window w;
     w.open(path);
     w.type(", edited");
-    store(path, "theirs");
+    const QDateTime opened = QFileInfo(path).lastModified();
+    store(path, fileAfter == "MINE" ? fileAfter : QByteArray("theirs"));
+    if (fileAfter == "MINE") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(opened, QFileDevice::FileModificationTime));
+    }
 
     w.dialogs.answer({press(QMessageBox::StandardButton(answer))});
     w.main->ui->actionSave->trigger();

@@ -469,6 +469,19 @@ void TestSafeWriter::changedOnDisk()
     QCOMPARE(result.outcome, SafeWriter::Outcome::ChangedOnDisk);
     QCOMPARE(contents(path), "theirs!!!!");
 
+    // Changed with its size and time kept (an edit in place, then the old
+    // time put back): the content tells, and it is refused too.
+    const FileFingerprint before = FileFingerprint::of(path);
+    QVERIFY(store(path, "THEIRS!!!!"));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadWrite));
+    QVERIFY(kept.setFileTime(before.modified, QFileDevice::FileModificationTime));
+    kept.close();
+    QCOMPARE(QFileInfo(path).lastModified(), before.modified);
+    result = SafeWriter::write(path, "saved twice", before);
+    QCOMPARE(result.outcome, SafeWriter::Outcome::ChangedOnDisk);
+    QCOMPARE(contents(path), "THEIRS!!!!");
+
     // Deleted meanwhile: written anew.
     QVERIFY(QFile::remove(path));
     QVERIFY(SafeWriter::write(path, "again", opened).ok());

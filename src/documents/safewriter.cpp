@@ -291,8 +291,8 @@ bool FileFingerprint::matchesDisk(const QString &path) const
         return info.exists() == exists;
     if (info.size() != size)
         return false;
-    if (info.lastModified() == modified)
-        return true;
+    // An edit in place that puts the old time back keeps size and time
+    // alike: only the content tells.
     return FileFingerprint::of(path).contentHash == contentHash;
 }
 

@@ -27,8 +27,8 @@ struct FileFingerprint
     // The fingerprint of bytes just written to path (size and time from disk).
     static FileFingerprint written(const QString &path, const QByteArray &bytes);
 
-    // Whether the file at path still holds the same content, reading it only
-    // when size or time differ.
+    // Whether the file at path still holds the same content, read and hashed
+    // unless its size already tells it does not.
     bool matchesDisk(const QString &path) const;
 };
 
