@@ -411,6 +411,10 @@ void TestCharacterFile::editKeepsTheBlockLayout_data()
     QTest::newRow("cleared field leaves its comment")
         << "a = {\n\tname = Y # who\n}" << Edit([](Registry &r) { r.list.first()->name.clear(); })
         << "a = {\n\t# who\n}";
+    QTest::newRow("last trait of a line removed without its blank")
+        << "a = {\n\ttrait = brave trait = shy\n}"
+        << Edit([](Registry &r) { r.list.first()->traits.removeAll("shy"); })
+        << "a = {\n\ttrait = brave\n}";
     QTest::newRow("birth cleared from a shared date")
         << "a = {\n\t1066.1.1 = { birth = yes give_nickname = nick_x }\n}"
         << Edit([](Registry &r) { r.list.first()->birth.clear(); })

@@ -193,7 +193,11 @@ private:
         qint32 stop = n.valueEnd;
         while (stop < text.size() && (text.at(stop) == u' ' || text.at(stop) == u'\t'))
             ++stop;
-        edits.append({first, stop, QString()});
+        // The last statement of a line takes the blanks before it along, so
+        // the line does not end in them.
+        const bool lastOfLine =
+            stop == text.size() || text.at(stop) == u'\n' || text.at(stop) == u'\r';
+        edits.append({lastOfLine && !aloneBefore ? lineStart : first, stop, QString()});
     }
 
     // dropComment: the comment after the old value, to the end of its line,
