@@ -428,10 +428,26 @@ void TestCharacterFile::editKeepsTheBlockLayout_data()
     QTest::newRow("cleared field leaves its comment")
         << "a = {\n\tname = Y # who\n}" << Edit([](Registry &r) { r.list.first()->name.clear(); })
         << "a = {\n\t# who\n}";
+    QTest::newRow("last trait of a line removed without its blank")
+        << "a = {\n\ttrait = brave trait = shy\n}"
+        << Edit([](Registry &r) { r.list.first()->traits.removeAll("shy"); })
+        << "a = {\n\ttrait = brave\n}";
     QTest::newRow("birth cleared from a shared date")
         << "a = {\n\t1066.1.1 = { birth = yes give_nickname = nick_x }\n}"
         << Edit([](Registry &r) { r.list.first()->birth.clear(); })
         << "a = {\n\t1066.1.1 = { give_nickname = nick_x }\n}";
+    const Edit born([](Registry &r) { r.list.first()->birth = "1070.1.1"; });
+    QTest::newRow("birth moved on its own date")
+        << "a = {\n\t1066.1.1 = { birth = yes } # born\n}" << born
+        << "a = {\n\t1070.1.1 = { birth = yes } # born\n}";
+    QTest::newRow("birth moved out of a date it shares with a marriage")
+        << "a = {\n\t1066.1.1 = { birth = yes add_spouse = b }\n}" << born
+        << "a = {\n\t1066.1.1 = { add_spouse = b }\n\t1070.1.1 = { birth = yes }\n}";
+    QTest::newRow("death moved out of a date it shares with an effect")
+        << "a = {\n\tname = Y\n\t1100.1.1 = {\n\t\tdeath = yes\n\t\teffect = { x = y }\n\t}\n}"
+        << Edit([](Registry &r) { r.list.first()->death = "1101.2.3"; })
+        << "a = {\n\tname = Y\n\t1100.1.1 = {\n\t\teffect = { x = y }\n\t}\n\t1101.2.3 = { death = "
+           "yes }\n}";
     // A comment after a link speaks of the character linked.
     const Edit father([](Registry &r) { r.list.first()->fatherId = "20022"; });
     QTest::newRow("new father drops the old one's comment")

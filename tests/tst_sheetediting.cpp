@@ -803,41 +803,48 @@ void TestSheetEditing::traitsByName_data()
     QTest::addColumn<QStringList>("traits");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("button"); // checked afterwards
+    QTest::addColumn<QString>("next");   // chosen after a removal
     const QStringList raimon{"sayyid", "d_e_3", "lifestyle_blademaster", "honest"};
     QTest::newRow("typed, Return")
         << "bastard"
         << ""
         << "return" << raimon + QStringList{"bastard"}
-        << QStringList({"sayyid", "lifestyle_blademaster", "bastard"}) << "";
+        << QStringList({"sayyid", "lifestyle_blademaster", "bastard"}) << ""
+        << "";
     QTest::newRow("typed, Add") << "scarred"
                                 << ""
                                 << "add" << raimon + QStringList{"scarred"}
-                                << QStringList({"sayyid", "lifestyle_blademaster", "scarred"})
+                                << QStringList({"sayyid", "lifestyle_blademaster", "scarred"}) << ""
                                 << "";
     QTest::newRow("a trait with a button goes on it")
         << "brave"
         << ""
         << "return" << raimon + QStringList{"brave"}
-        << QStringList({"sayyid", "lifestyle_blademaster"}) << "brave";
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "brave"
+        << "";
     QTest::newRow("a hidden button is shown")
         << "rude"
         << ""
         << "return" << raimon + QStringList{"rude"}
-        << QStringList({"sayyid", "lifestyle_blademaster"}) << "rude";
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "rude"
+        << "";
     QTest::newRow("long education name goes on its button")
         << "education_martial_3"
         << ""
         << "add" << raimon + QStringList{"m_e_3"}
-        << QStringList({"sayyid", "lifestyle_blademaster"}) << "m_e_3";
+        << QStringList({"sayyid", "lifestyle_blademaster"}) << "m_e_3"
+        << "";
     QTest::newRow("chosen, Remove")
         << ""
         << "sayyid"
         << "remove" << QStringList({"d_e_3", "lifestyle_blademaster", "honest"})
-        << QStringList{"lifestyle_blademaster"} << "d_e_3";
+        << QStringList{"lifestyle_blademaster"} << "d_e_3"
+        << "lifestyle_blademaster";
     QTest::newRow("chosen, Delete") << ""
                                     << "lifestyle_blademaster"
                                     << "delete" << QStringList({"sayyid", "d_e_3", "honest"})
-                                    << QStringList{"sayyid"} << "honest";
+                                    << QStringList{"sayyid"} << "honest"
+                                    << "sayyid";
 }
 
 void TestSheetEditing::traitsByName()
@@ -848,6 +855,7 @@ void TestSheetEditing::traitsByName()
     QFETCH(QStringList, traits);
     QFETCH(QStringList, listed);
     QFETCH(QString, button);
+    QFETCH(QString, next);
     openCharacters(houses);
     const QString saved = text();
     const Character *raimon = window->activeCharacter();
@@ -874,6 +882,14 @@ void TestSheetEditing::traitsByName()
     }
     QCOMPARE(raimon->traits, traits);
     QCOMPARE(listedTraits(), listed);
+    // The list stays ready for the next key: the trait that took the
+    // removed one's place, or the one before it, is chosen.
+    if (!next.isEmpty()) {
+        const QListWidgetItem *current = ui->otherTraitsList->currentItem();
+        QVERIFY(current);
+        QCOMPARE(current->text(), next);
+        QVERIFY(current->isSelected());
+    }
     if (!button.isEmpty()) {
         const QPushButton *on = window->findChild<QPushButton *>(button);
         QVERIFY(on->isChecked());

@@ -170,9 +170,15 @@ void MainWindow::addTraitByName()
 
 void MainWindow::removeChosenTrait()
 {
-    const QListWidgetItem *item = ui->otherTraitsList->currentItem();
-    if (item)
-        changeTrait(item->data(Qt::UserRole).toString(), false);
+    QListWidget *list = ui->otherTraitsList;
+    const QListWidgetItem *item = list->currentItem();
+    if (!item)
+        return;
+    const int row = list->currentRow();
+    // The list is filled anew; choose the neighbour, so that the next key
+    // (Delete again, an arrow) goes on from here.
+    if (changeTrait(item->data(Qt::UserRole).toString(), false) && list->count() > 0)
+        list->setCurrentRow(qMin(row, list->count() - 1));
 }
 
 bool MainWindow::changeTrait(const QString &key, bool added)

@@ -194,7 +194,11 @@ private:
         qint32 stop = n.valueEnd;
         while (stop < text.size() && (text.at(stop) == u' ' || text.at(stop) == u'\t'))
             ++stop;
-        edits.append({first, stop, QString()});
+        // The last statement of a line takes the blanks before it along, so
+        // the line does not end in them.
+        const bool lastOfLine =
+            stop == text.size() || text.at(stop) == u'\n' || text.at(stop) == u'\r';
+        edits.append({lastOfLine && !aloneBefore ? lineStart : first, stop, QString()});
     }
 
     // dropComment: the comment after the old value, to the end of its line,
@@ -306,11 +310,17 @@ private:
                 break;
             }
         }
+        // A date shared with other statements (a marriage, an effect) stays
+        // theirs: the event alone moves out to a block of its own.
+        int statements = 0;
         if (dated >= 0) {
-            if (now.isEmpty())
-                eventRemovals[dated].append(at);
-            else
-                edits.append({node(dated).keyStart, node(dated).keyEnd, now});
+            for (qint32 j = node(dated).firstChild; j >= 0; j = node(j).nextSibling)
+                ++statements;
+        }
+        if (dated >= 0 && (now.isEmpty() || statements > 1))
+            eventRemovals[dated].append(at);
+        if (dated >= 0 && !now.isEmpty() && statements == 1) {
+            edits.append({node(dated).keyStart, node(dated).keyEnd, now});
         } else if (!now.isEmpty()) {
             insertions.append(
                 {rank, now + QStringLiteral(" = { ") + what + QStringLiteral(" = yes }")});
