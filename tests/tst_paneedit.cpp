@@ -510,6 +510,7 @@ void TestPaneEdit::narrowReadMatchesAWholeOne_data()
 {
     QTest::addColumn<QString>("moreFromFile");
     QTest::addColumn<QStringList>("replacements");
+    QTest::addColumn<QString>("typedBelowFirst");
 
     // The blank line that ended the sheet's block now stands before the
     // file block below: the sheet's block keeps it, the one below lost its.
@@ -520,17 +521,24 @@ void TestPaneEdit::narrowReadMatchesAWholeOne_data()
                        "Elder\"\n\tdynasty = 930100\n\tmartial = 8\n\tfather = "
                        "700001 # from the base set\n\t1040.1.1 = { birth = yes "
                        "}\n}\n\n930002 = {",
-                       "}\n\n930002 = {"};
+                       "}\n\n930002 = {"}
+        << QString();
     QTest::newRow("comment typed at the end of a block")
         << QString()
         << QStringList{"culture = french\n\treligion = catholic\n\tfemale = yes",
                        "culture = occitan\n\treligion = catholic\n\tfemale = yes",
-                       "}\n\ncharacter_3 = {", "}\n# the heir\n\ncharacter_3 = {"};
+                       "}\n\ncharacter_3 = {", "}\n# the heir\n\ncharacter_3 = {"}
+        << QString();
     // A later block has the removed one's header: it stays its own record.
     QTest::newRow("block removed whose header comes again")
         << QString("\n500 = {\n\tname = First\n}\n\n501 = {\n\tname = Between\n}\n\n500 = "
                    "{\n\tname = Second\n}\n")
-        << QStringList{"\n500 = {\n\tname = First\n}\n", ""};
+        << QStringList{"\n500 = {\n\tname = First\n}\n", ""} << QString();
+    // A comment typed below the last block stays with it until a block is
+    // added after it; a read of both gives the comment to the new one.
+    QTest::newRow("comment below a block that is no longer the last")
+        << QString("\n600 = {\n\tname = Later\n}\n") << QStringList{"name = Later", "name = Lately"}
+        << QString("# kin of Hugh\n");
 }
 
 // However much of the pane is read, an edit finds the same changes as a
@@ -540,7 +548,29 @@ void TestPaneEdit::narrowReadMatchesAWholeOne()
     QFETCH(QString, moreFromFile);
     QFETCH(QStringList, replacements);
 
+    QFETCH(QString, typedBelowFirst);
+
     Pane pane = Pane::example(moreFromFile);
+    if (!typedBelowFirst.isEmpty()) {
+        // Typed below the last block while the blocks from moreFromFile
+        // were not there yet, which come after it then.
+        QList<Character *> later;
+        for (qsizetype n = CharacterFile::fromText(moreFromFile).characters.size(); n > 0; --n) {
+            later.prepend(pane.list.takeLast());
+            pane.map.remove(later.first()->id);
+        }
+        pane.write();
+        const QString typedBelow = pane.text + typedBelowFirst;
+        const ScriptPaneEdit below = pane.read(typedBelow);
+        QVERIFY(below.ok());
+        pane.apply(below, typedBelow);
+        for (Character *c : std::as_const(later)) {
+            pane.list.append(c);
+            pane.map.insert(c->id, c);
+        }
+        pane.write();
+        QVERIFY(pane.text.contains(typedBelowFirst));
+    }
     const QString after = typed(pane.text, replacements);
     QVERIFY2(!after.startsWith("missing"), qPrintable(after));
     const ScriptPaneEdit::TextOf textOf = [&](qsizetype from, qsizetype to) {
@@ -554,8 +584,8 @@ void TestPaneEdit::narrowReadMatchesAWholeOne()
         pane.script, after.size(), textOf, difference(pane.script.text(), after), pane.map);
     const ScriptPaneEdit compared = pane.read(after);
     QVERIFY(told.blockCount < pane.script.blockCount());
-    QCOMPARE(changes(told, false), changes(whole, false));
-    QCOMPARE(changes(compared, false), changes(whole, false));
+    QCOMPARE(changes(told), changes(whole));
+    QCOMPARE(changes(compared), changes(whole));
 
     pane.apply(compared, after);
     QCOMPARE(pane.text, after);

@@ -139,6 +139,7 @@ private:
     void widenToCuts();
     bool widenForCharacter();
     bool widenForNextBlock();
+    void widenForTextAbove();
     void reportError(const ScriptError &error);
     void cutChunks();
     void placeChunks();
@@ -182,6 +183,7 @@ ScriptPaneEdit StretchReader::read()
     if (!findStretch())
         return edit;
     widenToCuts();
+    widenForTextAbove();
     for (;;) {
         edit.firstBlock = first;
         edit.blockCount = last - first;
@@ -349,6 +351,22 @@ bool StretchReader::widenForNextBlock()
     end += previous.blockLength(last++);
     widenToCuts();
     return true;
+}
+
+// A block that ends in text no character holds (typed below the last block,
+// before another was added) gives that text to the block after it when both
+// are read: the stretch takes such a block in.
+void StretchReader::widenForTextAbove()
+{
+    while (first > 0) {
+        const CharacterFile above = CharacterFile::fromText(previous.blockAt(first - 1));
+        if (!above.ok() || std::all_of(above.tail.cbegin(), above.tail.cend(), [](QChar ch) {
+                return ch == u'\n' || ScriptLexer::isBlank(ch);
+            }))
+            return;
+        start -= previous.blockLength(--first);
+        widenToCuts();
+    }
 }
 
 void StretchReader::reportError(const ScriptError &error)
