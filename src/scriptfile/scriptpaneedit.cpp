@@ -130,12 +130,16 @@ private:
     {
         if (at <= 0 || at >= size)
             return true;
-        return (whole.isNull() ? textOf(at - 1, at) : whole.mid(at - 1, 1)) == QLatin1String("\n");
+        return textBetween(at - 1, at) == QLatin1String("\n");
     }
+    QString textBetween(qsizetype from, qsizetype to) const;
     bool findStretch();
+    void fetchStretch();
     bool findChangedBlocks();
     void widenToCuts();
     bool widenForCharacter();
+    bool widenForNextBlock();
+    void widenForTextAbove();
     void reportError(const ScriptError &error);
     void cutChunks();
     void placeChunks();
@@ -163,6 +167,8 @@ private:
     qsizetype end = 0;
 
     QString stretch;
+    qsizetype fetchedStart = 0; // [fetchedStart, fetchedEnd) is what stretch holds
+    qsizetype fetchedEnd = -1;
     CharacterFile file;
     QList<const Character *> olds;
     QSet<const Character *> inStretch;
@@ -177,31 +183,36 @@ ScriptPaneEdit StretchReader::read()
     if (!findStretch())
         return edit;
     widenToCuts();
+    widenForTextAbove();
     for (;;) {
         edit.firstBlock = first;
         edit.blockCount = last - first;
         edit.start = qint32(start);
         edit.length = qint32(end - start);
-        stretch = whole.isNull() ? textOf(start, end) : whole.mid(start, end - start).toString();
+        fetchStretch();
         file = CharacterFile::fromText(stretch);
         if (!file.ok()) {
             reportError(file.error);
             return edit;
         }
-        if (!widenForCharacter())
+        if (widenForCharacter())
+            continue;
+        olds.clear();
+        inStretch.clear();
+        for (int block = first; block < last; ++block) {
+            olds.append(previous.characterOfBlock(block));
+            inStretch.insert(olds.last());
+        }
+        if (file.characters.isEmpty()) {
+            edit.removed = olds;
+            edit.leftover = stretch;
+            return edit;
+        }
+        cutChunks();
+        matchRecords();
+        if (!widenForNextBlock())
             break;
     }
-    for (int block = first; block < last; ++block) {
-        olds.append(previous.characterOfBlock(block));
-        inStretch.insert(olds.last());
-    }
-    if (file.characters.isEmpty()) {
-        edit.removed = olds;
-        edit.leftover = stretch;
-        return edit;
-    }
-    cutChunks();
-    matchRecords();
     placeChunks();
     assignNewIds();
     edit.blocks.reserve(qsizetype(chunks.size()));
@@ -272,6 +283,26 @@ bool StretchReader::findChangedBlocks()
     return !(first == last && start == end);
 }
 
+QString StretchReader::textBetween(qsizetype from, qsizetype to) const
+{
+    return whole.isNull() ? textOf(from, to) : whole.mid(from, to - from).toString();
+}
+
+// The text of [start, end), asking only for what a wider stretch adds.
+void StretchReader::fetchStretch()
+{
+    if (fetchedEnd < 0 || end < fetchedStart || start > fetchedEnd) {
+        stretch = textBetween(start, end);
+    } else {
+        if (start < fetchedStart)
+            stretch.prepend(textBetween(start, fetchedStart));
+        if (end > fetchedEnd)
+            stretch.append(textBetween(fetchedEnd, end));
+    }
+    fetchedStart = start;
+    fetchedEnd = end;
+}
+
 void StretchReader::widenToCuts()
 {
     while (!isCut(start) && first > 0)
@@ -294,6 +325,48 @@ bool StretchReader::widenForCharacter()
         return false;
     widenToCuts();
     return true;
+}
+
+// What follows the stretch's last character block is shared with the block
+// after the stretch as a read of both would share it: text that is not blank
+// goes with the next character, blank lines with the block above as far as
+// its text had them. True when that moves text across the stretch's end, so
+// the stretch grew to take the next block in.
+bool StretchReader::widenForNextBlock()
+{
+    if (last >= previous.blockCount())
+        return false;
+    const Chunk &lastChunk = chunks.back();
+    const QStringView rest =
+        QStringView(stretch).mid(lastChunk.readStart + lastChunk.read->source->textLength());
+    const int blank = leadingBlankLines(rest);
+    bool moves = pastBlankLines(rest, 0, blank) < rest.size();
+    if (!moves && lastChunk.matched >= 0) {
+        const int above = trailingBlankLines(previous.blockAt(first + lastChunk.matched));
+        const int below = leadingBlankLines(previous.blockAt(last));
+        moves = std::min(above, blank + below) != blank;
+    }
+    if (!moves)
+        return false;
+    end += previous.blockLength(last++);
+    widenToCuts();
+    return true;
+}
+
+// A block that ends in text no character holds (typed below the last block,
+// before another was added) gives that text to the block after it when both
+// are read: the stretch takes such a block in.
+void StretchReader::widenForTextAbove()
+{
+    while (first > 0) {
+        const CharacterFile above = CharacterFile::fromText(previous.blockAt(first - 1));
+        if (!above.ok() || std::all_of(above.tail.cbegin(), above.tail.cend(), [](QChar ch) {
+                return ch == u'\n' || ScriptLexer::isBlank(ch);
+            }))
+            return;
+        start -= previous.blockLength(--first);
+        widenToCuts();
+    }
 }
 
 void StretchReader::reportError(const ScriptError &error)
@@ -321,7 +394,8 @@ void StretchReader::reportError(const ScriptError &error)
 // texts tile it.
 void StretchReader::cutChunks()
 {
-    chunks.resize(size_t(file.characters.size()));
+    chunks.assign(size_t(file.characters.size()), Chunk());
+    chunkByScriptId.clear();
     // A byte-order mark typed at the very start stays out of the first text
     // the reader gives.
     qsizetype readStart = file.byteOrderMark ? 1 : 0;
@@ -367,13 +441,34 @@ void StretchReader::placeChunks()
     }
 }
 
+// Blocks at either end of the stretch that still have their record's header
+// are that record, in order: a stretch read wider than the edit then finds
+// the same records in the edit as a narrow one, even where headers repeat.
+// The others go by header, the first record with it first.
 void StretchReader::matchRecords()
 {
-    QHash<QString, QList<int>> oldByScriptId;
-    for (int i = 0; i < olds.size(); ++i)
-        oldByScriptId[scriptId(*olds.at(i))].append(i);
+    const int chunkCount = int(chunks.size());
+    const int oldCount = int(olds.size());
     QList<bool> taken(olds.size(), false);
-    for (Chunk &chunk : chunks) {
+    auto align = [&](int chunk, int old) {
+        if (chunks[size_t(chunk)].header != scriptId(*olds.at(old)))
+            return false;
+        chunks[size_t(chunk)].matched = old;
+        taken[old] = true;
+        return true;
+    };
+    int head = 0;
+    while (head < chunkCount && head < oldCount && align(head, head))
+        ++head;
+    int tail = 0;
+    while (head + tail < chunkCount && head + tail < oldCount &&
+           align(chunkCount - 1 - tail, oldCount - 1 - tail))
+        ++tail;
+    QHash<QString, QList<int>> oldByScriptId;
+    for (int i = head; i < oldCount - tail; ++i)
+        oldByScriptId[scriptId(*olds.at(i))].append(i);
+    for (int k = head; k < chunkCount - tail; ++k) {
+        Chunk &chunk = chunks[size_t(k)];
         auto found = oldByScriptId.find(chunk.header);
         if (found == oldByScriptId.end() || found->isEmpty())
             continue;
