@@ -54,7 +54,6 @@ private:
 
     void addFromSheet(const QString &name);
     void clickToken(const Character *record);
-    void clickInPane(int position);
     // Everything the active character shows: the sheet's title, the
     // highlighted tokens and the pane's marked text.
     void verifyActive(const Character *record);
@@ -110,20 +109,6 @@ void TestSelection::clickToken(const Character *record)
     ui->familyTreeView->ensureVisible(token);
     TreeFixture::click(*window, token->sceneBoundingRect().center(), Qt::LeftButton);
     ui->tabWidget->setCurrentWidget(ui->tab);
-}
-
-void TestSelection::clickInPane(int position)
-{
-    QPlainTextEdit *pane = ui->characterSheet;
-    QTextCursor cursor(pane->document());
-    cursor.setPosition(position);
-    // Brings the place into view without moving the text cursor.
-    const QTextCursor kept = pane->textCursor();
-    pane->setTextCursor(cursor);
-    pane->ensureCursorVisible();
-    const QRect place = pane->cursorRect(cursor);
-    pane->setTextCursor(kept);
-    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, place.center() + QPoint(1, 0));
 }
 
 QString TestSelection::rebuiltText() const
@@ -191,7 +176,7 @@ void TestSelection::cursorInBlockSelects()
     const int offset = where == 0    ? 1
                        : where == -1 ? int(block.lastIndexOf('}'))
                                      : int(block.size()) / 2;
-    clickInPane(start + offset);
+    TestSupport::clickInPane(ui->characterSheet, start + offset);
     verifyActive(target);
     QCOMPARE(WindowSnapshot::of(*window).difference(before), QString());
 }
@@ -212,7 +197,7 @@ void TestSelection::selectedCharacterIsEdited()
     // Through the pane: Berta's block, then a trait button and a check box.
     const QString text = ui->characterSheet->toPlainText();
     const QString block = ScriptText::blockText(*berta, window->characterMap);
-    clickInPane(int(text.indexOf(block)) + 3);
+    TestSupport::clickInPane(ui->characterSheet, int(text.indexOf(block)) + 3);
     verifyActive(berta);
     ui->traitTabs->setCurrentWidget(ui->brave->parentWidget());
     QTest::mouseClick(ui->brave, Qt::LeftButton); // off again

@@ -90,7 +90,6 @@ private:
     void openCharacters(const QString &path);
     // A click in the script pane at a text position, which selects the
     // character whose block holds it.
-    void clickInPane(int position);
 
     // The other traits the sheet lists, as shown.
     QStringList listedTraits() const;
@@ -197,19 +196,6 @@ void TestSheetEditing::openCharacters(const QString &path)
     // The closed dialog leaves no window active.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-}
-
-void TestSheetEditing::clickInPane(int position)
-{
-    QPlainTextEdit *pane = ui->characterSheet;
-    QTextCursor cursor(pane->document());
-    cursor.setPosition(position);
-    const QTextCursor kept = pane->textCursor();
-    pane->setTextCursor(cursor);
-    pane->ensureCursorVisible();
-    const QRect place = pane->cursorRect(cursor);
-    pane->setTextCursor(kept);
-    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, place.center() + QPoint(1, 0));
 }
 
 void TestSheetEditing::fieldLines_data()
@@ -711,7 +697,8 @@ void TestSheetEditing::editChangesItsFieldOnly()
     // Hidden while the other character, who has no DNA, is active.
     if (dnaFieldHidden)
         ui->actionToggle_DNA_field->trigger();
-    clickInPane(int(text().indexOf(QStringLiteral("1001 = {"))) + 2);
+    TestSupport::clickInPane(ui->characterSheet,
+                             int(text().indexOf(QStringLiteral("1001 = {"))) + 2);
     const Character *edited = window->activeCharacter();
     QCOMPARE(edited->id, QStringLiteral("1001"));
     const Character before = *edited;
@@ -778,7 +765,8 @@ void TestSheetEditing::openedTraitsAreShown()
     QCOMPARE(ui->traitTabs->tabText(ui->traitTabs->indexOf(ui->otherTraitTab)),
              QStringLiteral("Other (2)"));
 
-    clickInPane(int(text().indexOf(QStringLiteral("baux_0095 = {"))) + 2);
+    TestSupport::clickInPane(ui->characterSheet,
+                             int(text().indexOf(QStringLiteral("baux_0095 = {"))) + 2);
     QCOMPARE(ui->nameField->text(), QStringLiteral("Bertrand"));
     QVERIFY(ui->brave->isChecked());
     QVERIFY(!ui->d_e_3->isChecked());

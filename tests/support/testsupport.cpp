@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +164,19 @@ QStringList menuTexts(QMenu *menu)
     for (QAction *action : actions)
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text().remove('&'));
     return texts;
+}
+
+void clickInPane(QPlainTextEdit *pane, int position)
+{
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(position);
+    // Brings the place into view without moving the text cursor.
+    const QTextCursor kept = pane->textCursor();
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+    const QRect place = pane->cursorRect(cursor);
+    pane->setTextCursor(kept);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, place.center() + QPoint(1, 0));
 }
 
 } // namespace TestSupport

@@ -11,6 +11,7 @@
 
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 
 // Declares var as parent's child of type T* named name, failing the test
 // when there is none.
@@ -106,5 +107,9 @@ bool triggerMenuEntry(QMenu *menu, const QString &text);
 
 // The texts of a menu's entries, "-" for a separator, '&' removed.
 QStringList menuTexts(QMenu *menu);
+
+// Clicks the text at position of pane with the mouse, scrolled into view
+// first; the click places the text cursor.
+void clickInPane(QPlainTextEdit *pane, int position);
 
 } // namespace TestSupport
