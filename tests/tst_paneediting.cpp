@@ -106,6 +106,8 @@ private slots:
     void blockShownWhereItStandsNow();
     void saveTakesTypedText_data();
     void saveTakesTypedText();
+    void typedEditKeepsTheLineEndings_data();
+    void typedEditKeepsTheLineEndings();
     void randomMixOfSheetAndPaneEdits();
     void pasteTakesOnlyText_data();
     void pasteTakesOnlyText();
@@ -414,6 +416,52 @@ void TestPaneEditing::saveTakesTypedText()
     }
     QVERIFY(!after.contains(typed.toUtf8()));
     QVERIFY(after.contains("\tname = Hugh\n"));
+}
+
+// The pane shows line feeds whatever the file ends its lines with; a block
+// edited there is saved with the file's own line endings, and only the
+// statements typed change.
+void TestPaneEditing::typedEditKeepsTheLineEndings_data()
+{
+    QTest::addColumn<QByteArray>("lineEnding");
+    QTest::addColumn<QString>("typed");      // in place of "\tname = Hugh\n"
+    QTest::addColumn<QByteArray>("written"); // in place of it in the file, LF
+    QTest::newRow("value, CR LF") << QByteArray("\r\n") << "\tname = Hugo\n"
+                                  << QByteArray("\tname = Hugo\n");
+    QTest::newRow("statement added, CR LF")
+        << QByteArray("\r\n") << "\tname = Hugh\n\tmartial = 5\n"
+        << QByteArray("\tname = Hugh\n\tmartial = 5\n");
+    QTest::newRow("value, LF") << QByteArray("\n") << "\tname = Hugo\n"
+                               << QByteArray("\tname = Hugo\n");
+}
+
+void TestPaneEditing::typedEditKeepsTheLineEndings()
+{
+    QFETCH(QByteArray, lineEnding);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, written);
+    const QString path = dir.filePath("endings.txt");
+    QByteArray original(fileText);
+    original.replace("\n", lineEnding);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(original);
+    file.close();
+    dialogs->answer({chooseFile(path)});
+    main->ui->actionOpen_Characters->trigger();
+    QCOMPARE(main->charactersFile, path);
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+
+    QVERIFY(select("\tname = Hugh\n"));
+    type(typed);
+    main->ui->actionSave_Characters->trigger();
+    QVERIFY(!main->charactersModified);
+    QByteArray expected = original;
+    expected.replace(QByteArray("\tname = Hugh\n").replace("\n", lineEnding),
+                     written.replace("\n", lineEnding));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
 }
 
 void TestPaneEditing::sheetEditOverUnreadTextAsks_data()

@@ -96,6 +96,24 @@ bool holdsBareDynasty(const Character &record)
            record.source->text().contains(QStringLiteral("= ") + dynastyPrefix + read);
 }
 
+// The pane holds line feeds only. A block typed over one whose file ends
+// its lines with CR LF keeps that ending, so that a save changes only the
+// statements typed; offsets into the text move with the carriage returns.
+void endLinesWithCrLf(CharacterSource &source)
+{
+    const QString text = source.text();
+    const auto moved = [&](qint32 offset) {
+        return offset < 0 ? offset : offset + qint32(QStringView(text).left(offset).count(u'\n'));
+    };
+    source.closeBrace = moved(source.closeBrace);
+    source.positionStart = moved(source.positionStart);
+    source.positionEnd = moved(source.positionEnd);
+    QString withCr = text;
+    withCr.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    source.setText(withCr);
+    source.crLf = true;
+}
+
 // One character block of the stretch as read, before it is matched.
 struct Chunk
 {
@@ -649,6 +667,8 @@ ScriptPaneEdit::Block StretchReader::build(const Chunk &chunk)
         return block;
     }
     const Character &old = *olds.at(chunk.matched);
+    if (old.source && old.source->crLf && !source->crLf)
+        endLinesWithCrLf(*source);
     block.existing = &old;
     block.renamed = chunk.renamed;
     block.changed = chunk.renamed || block.text != previous.blockAt(first + chunk.matched);
