@@ -9,9 +9,9 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "scriptfile/characterfile.h"
+#include "scriptfile/tokenplaces.h"
 #include "support/charactersummary.h"
 #include "support/generatedfile.h"
-#include "scriptfile/tokenplaces.h"
 #include "support/testsupport.h"
 #include "support/treefixture.h"
 
@@ -410,6 +410,10 @@ void TestCharacterFiles::undoToSavedClearsTheMarker_data()
     QTest::newRow("arrange, undo") << QStringList{"arrange", "undo"} << false;
     QTest::newRow("script pane, undo") << QStringList{"pane", "undo"} << false;
     QTest::newRow("save as, edit, undo") << QStringList{"save as", "type", "undo"} << false;
+    // A drag that ends where it began moved nothing.
+    QTest::newRow("drag back") << QStringList{"drag back"} << false;
+    QTest::newRow("edit, save, drag back") << QStringList{"type", "save", "drag back"} << false;
+    QTest::newRow("edit, drag back") << QStringList{"type", "drag back"} << true;
 }
 
 void TestCharacterFiles::undoToSavedClearsTheMarker()
@@ -431,6 +435,14 @@ void TestCharacterFiles::undoToSavedClearsTheMarker()
             w.main->ui->tabWidget->setCurrentWidget(w.main->ui->tab_2);
         } else if (step == "drag") {
             TreeFixture::drag(*w.main, token, belowTree(*w.main));
+        } else if (step == "drag back") {
+            const QPointF start = token->pos();
+            TreeFixture::pressOn(*w.main, token);
+            TreeFixture::moveHeldTo(*w.main, belowTree(*w.main));
+            QVERIFY(w.groupTitle().endsWith("*")); // unsaved while it is away
+            TreeFixture::moveHeldTo(*w.main, start + QPointF(50, 25));
+            TreeFixture::releaseAt(*w.main, start + QPointF(50, 25));
+            QCOMPARE(token->pos(), start);
         } else if (step == "save") {
             w.save();
             QCOMPARE(w.groupTitle(), QString("Character Sheet \u2014 undo.txt"));

@@ -345,6 +345,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == scene && event->type() == QEvent::GraphicsSceneMouseRelease) {
         static_cast<QObject *>(scene)->event(event);
         history.commitMoves();
+        // A drag that ended where it began made no step, and left nothing
+        // unsaved that was not before it.
+        setCharactersModified(!history.stack().isClean());
         // Reported as not taken, so that the view does not look through the
         // scene for an item's cursor under the pointer after the release: no
         // item of the tree has one, and the view's own hand stays.
