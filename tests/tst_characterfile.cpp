@@ -905,6 +905,22 @@ void TestCharacterFile::windows1252Codec()
     QVERIFY(!ok);
 }
 
+// Saved unedited, the file read from original comes back byte for byte;
+// with the name of 1001 changed from x to y, only that statement changes.
+static void verifyKeptAndRenamed(const CharacterFile &file, const QByteArray &original)
+{
+    Registry registry(file);
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        original);
+    registry["1001"].name = QStringLiteral("y");
+    QByteArray expected = original;
+    expected.replace("name = x", "name = y");
+    QCOMPARE(
+        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
+        expected);
+}
+
 // Bytes that are not well-formed UTF-8, wherever they stand, make the file
 // Windows-1252, so that it comes back byte for byte; well-formed sequences
 // at the edges of the ranges keep it UTF-8.
@@ -937,17 +953,8 @@ void TestCharacterFile::notUtf8IsWindows1252()
     QVERIFY2(file.ok(), qPrintable(file.error.text()));
     QCOMPARE(file.encoding,
              utf8 ? TextEncoding::Encoding::Utf8 : TextEncoding::Encoding::Windows1252);
-    Registry registry(file);
-    QCOMPARE(
-        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
-        original);
     // The comment is outside the edited statement: copied as it was.
-    registry["1001"].name = QStringLiteral("y");
-    QByteArray expected = original;
-    expected.replace("name = x", "name = y");
-    QCOMPARE(
-        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
-        expected);
+    verifyKeptAndRenamed(file, original);
 }
 
 // What real files hold that the sheet does not write, kept as written when
@@ -970,16 +977,7 @@ void TestCharacterFile::keptAsWritten()
     QFETCH(QByteArray, original);
     const CharacterFile file = CharacterFile::read(original);
     QVERIFY2(file.ok(), qPrintable(file.error.text()));
-    Registry registry(file);
-    QCOMPARE(
-        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
-        original);
-    registry["1001"].name = QStringLiteral("y");
-    QByteArray expected = original;
-    expected.replace("name = x", "name = y");
-    QCOMPARE(
-        CharacterFileWriter::fileBytes(registry.list, registry.map, file.positions, layoutOf(file)),
-        expected);
+    verifyKeptAndRenamed(file, original);
 }
 
 // A position comment is the file's own line: it stays as written (a
